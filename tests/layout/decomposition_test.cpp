@@ -1826,6 +1826,40 @@ void ExpectOnePictureOver(const CPage& page, const RECT& frame) {
   }
 }
 
+// A light wash drawing or a faded photograph in a thin frame on a page scanned in gray at 150 dpi, its caption under
+// it and a column beside it: the wash is lighter than the cut between the print and the paper, and binarizing left
+// the frame empty, so that no picture was found. The gray page holds the plate, and the frame holds its picture.
+TEST_F(Decomposition, ALightPlateThatBinarizesWhiteInItsFrameIsAPicture) {
+  constexpr int kDpi = 150;
+  constexpr RECT kFrame{125, 350, 650, 900};
+  PagePainter painter = PagePainter::A4(kDpi);
+  painter.Paragraph({125, 125, 1115, 300}, Prose(90, 8));
+  for (int y = kFrame.top; y < kFrame.bottom; ++y) {
+    for (int x = kFrame.left; x < kFrame.right; ++x) {
+      const double wave = std::sin(x / 85.0) * std::cos(y / 65.0);
+      painter.Pixels().At(x, y) = static_cast<uint8_t>(200 + 25 * wave);
+    }
+  }
+  painter.Grid(kFrame, 1, 1, 1);
+  painter.Line(225, 940, "The mill from the south.");
+  painter.Paragraph({700, 350, 1115, 925}, Prose(120, 9));
+  painter.Paragraph({125, 1000, 1115, 1300}, Prose(120, 10));
+  auto page = PageWith(ToImage(painter.Pixels(), 8, kDpi));
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  // The page is zoned enlarged to twice its resolution, as it is read.
+  const auto doubled = [](const RECT& rect) {
+    return RECT{rect.left * 2, rect.top * 2, rect.right * 2, rect.bottom * 2};
+  };
+  const auto graphics = ZonesOfType(*page, ZT_GRAPHIC);
+  ASSERT_EQ(graphics.size(), 1u);
+  EXPECT_TRUE(Inside(Inflate(doubled(kFrame), 30, 30), graphics[0]->rect));
+  EXPECT_TRUE(Inside(graphics[0]->rect, Inflate(doubled(kFrame), -30, -30)));
+  std::vector<DrawnWord> words = painter.Words();
+  for (DrawnWord& word : words) word.box = doubled(word.box);
+  EXPECT_GE(ShareInZones(*page, words), 0.98);
+}
+
 // An engraving in a thin frame, its strokes joined to the frame, beside and between paragraphs; a caption under it,
 // and a paragraph in a box of its own. The line search finds both frames; only the boxed text is read.
 TEST_F(Decomposition, AFramedLineDrawingIsAGraphicAndTheTextAroundItStaysText) {
@@ -2057,6 +2091,60 @@ TEST_F(Decomposition, TheLabelsAndNotesOfAFlowChartAreText) {
     painter.Paragraph(at({250, 1500, 2230, 2400}), Prose(300, 4), face);
     const auto page = PageWith(ToImage(WithNoise(Skewed(painter.Pixels(), 0.3), 6), 1, dpi));
     ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    EXPECT_EQ(ShareInZones(*page, labels), 1.0);
+    EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
+  }
+}
+
+// The upper part of a ring, a pen's width thick: the arc that a diagram draws over a wheel to show it turning.
+void DrawArcOver(Picture& pixels, POINT centre, int radius, int thickness) {
+  constexpr int kSteps = 720;
+  constexpr double kFrom = 0.15, kTo = 0.85;  // of a half turn, from the right
+  for (int step = 0; step <= kSteps; ++step) {
+    const double angle = std::numbers::pi * (kFrom + (kTo - kFrom) * step / kSteps);
+    const int x = centre.x + static_cast<int>(radius * std::cos(angle));
+    const int y = centre.y - static_cast<int>(radius * std::sin(angle));
+    for (int dy = 0; dy < thickness; ++dy) {
+      for (int dx = 0; dx < thickness; ++dx) pixels.At(x + dx, y + dy) = 0;
+    }
+  }
+}
+
+// A diagram in no frame: wheels drawn as rings within rings, of several sizes, an arc over each and lines between
+// them, and a row of single letters that name them set under the smallest at one height, a caption below. The rings
+// were letters of a text block with their labels, read as "O" or "©", and the labels, read with them, were lost; the
+// drawing is now a picture, and each label, too far from the next to make a line with it, is text, on a scan of 300
+// dpi and on one of 150 dpi, whose enlarging thickens the pen's lines. The label of the smallest wheel stands furthest
+// from it, in the row of the others.
+TEST_F(Decomposition, TheRingsOfADiagramInNoFrameArePicturesAndTheLettersUnderThemText) {
+  constexpr int kTop = 900, kLabelBaseline = 1330, kCaptionBaseline = 1480;
+  constexpr std::array kRadii{110, 60, 130, 95};
+  PagePainter painter = PagePainter::A4();
+  painter.Paragraph({250, 250, 2230, 750}, Prose(90, 6));
+  std::vector<RECT> rings;
+  const size_t first_label = painter.Words().size();
+  for (size_t k = 0; k < kRadii.size(); ++k) {
+    const int radius = kRadii[k], centre_x = 520 + 460 * static_cast<int>(k), centre_y = kTop + 200;
+    const RECT ring{centre_x - radius, centre_y - radius, centre_x + radius, centre_y + radius};
+    DrawOval(painter.Pixels(), ring, 3);
+    DrawOval(painter.Pixels(), Inflate(ring, -radius / 2, -radius / 2), 3);
+    DrawArcOver(painter.Pixels(), {centre_x, centre_y}, radius + radius / 3, 3);
+    if (k + 1 < kRadii.size())
+      painter.Fill({ring.right + 30, centre_y - 1, centre_x + 460 - kRadii[k + 1] - 30, centre_y + 2});
+    rings.push_back(ring);
+    painter.Line(centre_x - 15, kLabelBaseline, std::string(1, "ABCD"[k]));
+  }
+  const std::vector<DrawnWord> labels(painter.Words().begin() + static_cast<std::ptrdiff_t>(first_label),
+                                      painter.Words().end());
+  painter.Line(800, kCaptionBaseline, "Fig. 7. The wheels of the mill, seen from above.");
+  painter.Paragraph({250, 1630, 2230, 2330}, Prose(150, 7));
+  for (const bool half : {false, true}) {
+    SCOPED_TRACE(half);
+    const auto page = half ? ZonedAtHalfResolution(painter) : Zoned(painter);
+    EXPECT_FALSE(ZonesOfType(*page, ZT_GRAPHIC).empty());
+    for (const CZone* zone : ZonesOfType(*page, ZT_FLOW)) {
+      for (const RECT& ring : rings) EXPECT_FALSE(IsOverlapRects(zone->rect, ring));
+    }
     EXPECT_EQ(ShareInZones(*page, labels), 1.0);
     EXPECT_GE(ShareInZones(*page, painter.Words()), 0.98);
   }

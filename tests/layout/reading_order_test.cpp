@@ -88,6 +88,15 @@ TEST(ReadingOrder, SortsZones) {
         {{300, 1440, 1050, 1480}},
         {{400, 1500, 950, 1540}},
         {{200, 1650, 2200, 2800}}}},
+      // The plate's number set over its picture is a part of the plate: the column beside, which starts level with
+      // the number, is read before the caption.
+      {"a column beside a plate under its number",
+       {kTitle,
+        {{520, 540, 830, 580}},
+        {{200, 640, 1150, 1400}, ZT_GRAPHIC},
+        {{1230, 540, 2200, 1480}},
+        {{300, 1440, 1050, 1480}},
+        {{200, 1650, 2200, 2800}}}},
       {"a column running on below a plate with a caption of two lines",
        {kTitle,
         {{200, 500, 1150, 1400}, ZT_GRAPHIC},

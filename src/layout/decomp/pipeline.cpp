@@ -13,6 +13,7 @@ void TidyFixedBlocks(DECOMPSTATE& state, const CImage& image) {
   DecompDropShortLines(state);
   DecompFillSmallFrames(state);
   DecompTakeFramedFigurePieces(state, image);
+  DecompTakeEmptyFramesOfGrayPlates(state);
 }
 
 void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {

@@ -220,13 +220,37 @@ std::vector<RODNODE*> AboveTree::CaptionLines(const PlacedCaption& placed) const
   return lines;
 }
 
+// A plate's number or title, set in one short line over the picture and within its width, no higher than twice the
+// caption's: a part of the plate, as the caption is. A column beside the plate starts level with it, not with the
+// picture. A paragraph above the picture spans its width.
+int AboveTree::PlateTop(const PlacedCaption& placed) const {
+  constexpr int kTitleGapLines = 3;  // the title stands no further over the picture than three times its height
+  constexpr int kTitleLines = 2;     // of the caption's height
+  const int slack = placed.reach / kBesideSlackParts;
+  const RECT& picture = placed.picture;
+  const int tallest = kTitleLines * Height(placed.caption->box);
+  for (const RODNODE& node : nodes_) {
+    if (node.kind != RodKind::kZone || page_.OCRZone(node.zone)->type != ZT_FLOW) continue;
+    const RECT& rect = node.box;
+    const int gap = picture.top - rect.bottom;
+    const bool within = rect.left >= picture.left - slack && rect.right <= picture.right + slack;
+    const bool spans = rect.left <= picture.left + slack && rect.right >= picture.right - slack;
+    if (within && !spans && gap >= -slack && gap <= kTitleGapLines * Height(rect) && Height(rect) <= tallest) {
+      return rect.top;
+    }
+  }
+  return picture.top;
+}
+
 // The caption is read after what stands beside its picture, and so after all that the reader passes on the way to
-// it, as long as that is no text under the picture, nor, for a paragraph beside it, text above the picture: a
-// paragraph passed after such text is a column of its own. The picture and all the lines of its caption are the
-// plate, and what stands beside the plate, down to the foot of its caption, stands beside the picture.
+// it, as long as that is no text under the picture, nor, for a paragraph beside it, text above the plate: a paragraph
+// passed after such text is a column of its own. The picture, its title over it and all the lines of its caption are
+// the plate, and what stands beside the plate, from its title down to the foot of its caption, stands beside the
+// picture.
 void AboveTree::ReadCaptionAfterBeside(const PlacedCaption& placed) {
   const std::vector<RODNODE*> lines = CaptionLines(placed);
   RECT plate = placed.picture;
+  plate.top = PlateTop(placed);
   for (const RODNODE* line : lines) plate.bottom = std::max(plate.bottom, line->box.bottom);
   const int first = placed.caption->key;
   int last = lines.back()->key;
@@ -242,8 +266,7 @@ void AboveTree::ReadCaptionAfterBeside(const PlacedCaption& placed) {
   const int slack = placed.reach / kBesideSlackParts;
   const auto passed = [&](const RODNODE& node) { return node.key > first && node.key <= last && !of_caption(node); };
   const auto outside = [&](const RODNODE& node) {
-    return node.IsZone() &&
-           (node.box.bottom > plate.bottom + slack || (paragraph && node.box.top < placed.picture.top - slack));
+    return node.IsZone() && (node.box.bottom > plate.bottom + slack || (paragraph && node.box.top < plate.top - slack));
   };
   if (last == lines.back()->key ||
       std::ranges::any_of(nodes_, [&](const RODNODE& node) { return passed(node) && outside(node); })) {

@@ -72,6 +72,7 @@ class AboveTree {
   enum class Beside { kNo, kCredit, kParagraph };
   Beside StandsBeside(const RODNODE& node, const RECT& picture, int reach) const;
   std::vector<RODNODE*> CaptionLines(const PlacedCaption& placed) const;
+  int PlateTop(const PlacedCaption& placed) const;
   void ReadCaptionAfterBeside(const PlacedCaption& placed);
   void ReadPictureAfterAbove(RODNODE& picture);
 

@@ -4,7 +4,9 @@
 #include <vector>
 #include "image/components/segmentation.h"
 #include "image/image.h"
+#include "imaging/binarize/gray_conversion.h"
 #include "imaging/binarize/histograms.h"
+#include "page/page.h"
 #include "support/error.h"
 
 namespace velmora {
@@ -160,7 +162,97 @@ bool FillsFrame(const RECT& inside, const RECT& drawing) {
   return kFilledParts * Width(drawing) > Width(inside) || kFilledParts * Height(drawing) > Height(inside);
 }
 
+// A smooth plate of a gray page, a photograph or a wash, lighter than the cut between its print and its paper: its
+// black-and-white image keeps the plate's frame and nothing of the plate. The frame looked empty, and the page was
+// zoned as if no picture stood there, its caption read as a line of the text beside it. The gray page still holds the
+// plate's tones.
+class GrayPlates {
+ public:
+  explicit GrayPlates(const DECOMPSTATE& state) : state_(state) {
+    const CImage* gray = state.page ? state.page->GetImage(II_CURRENT) : nullptr;
+    if (!gray || !IsPlainGray(*gray) || state.dpiX <= 0 || state.dpiY <= 0) return;
+    gray_ = gray;
+    scale_x_ = static_cast<double>(gray->GetResolution().cx) / state.dpiX;
+    scale_y_ = static_cast<double>(gray->GetResolution().cy) / state.dpiY;
+    paper_ = PaperLevel();
+  }
+
+  // Whether most of the area, in the work image's pixels, is of a tone well below the paper's.
+  bool HoldsAPlate(const RECT& area) const {
+    constexpr int kToneBelowPaper = 24;  // levels
+    constexpr int kToneParts = 2;        // over half of the area
+    if (!gray_) return false;
+    const RECT rect = InGray(area);
+    if (IsEmpty(rect)) return false;
+    int64_t toned = 0;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      const uint8_t* row = gray_->Row(y);
+      for (int x = rect.left; x < rect.right; ++x) toned += row[x] + kToneBelowPaper < paper_;
+    }
+    return kToneParts * toned > Area(rect);
+  }
+
+ private:
+  // The level that a tenth of the page is lighter than: paper on any page but one almost filled with pictures.
+  int PaperLevel() const {
+    constexpr int kPaperShare = 10;  // a tenth
+    std::array<int64_t, 256> levels{};
+    for (int y = 0; y < gray_->Height(); ++y) {
+      const uint8_t* row = gray_->Row(y);
+      for (int x = 0; x < gray_->Width(); ++x) ++levels[row[x]];
+    }
+    const int64_t lighter = int64_t{gray_->Width()} * gray_->Height() / kPaperShare;
+    int64_t count = 0;
+    for (int level = 255; level > 0; --level) {
+      count += levels[static_cast<size_t>(level)];
+      if (count >= lighter) return level;
+    }
+    return 0;
+  }
+  RECT InGray(const RECT& area) const {
+    const RECT page = Offset(area, state_.originX, state_.originY);
+    const RECT rect{static_cast<int>(page.left * scale_x_), static_cast<int>(page.top * scale_y_),
+                    static_cast<int>(page.right * scale_x_), static_cast<int>(page.bottom * scale_y_)};
+    return Intersection(rect, RectOfSize(gray_->GetSize()));
+  }
+
+  const DECOMPSTATE& state_;
+  const CImage* gray_ = nullptr;
+  double scale_x_ = 1, scale_y_ = 1;
+  int paper_ = 0;
+};
+
+// A frame that holds a gray plate that binarizing left white: an inch or so each way, with nothing in it.
+bool IsEmptyPlateFrame(DECOMPSTATE& state, const DECOMPBLOCK& frame) {
+  constexpr int kBorderParts = 2;  // a frame over more than half of the page holds the text of the page
+  const RECT& inside = frame.rect2;
+  if (Width(inside) < state.unit || Height(inside) < state.unitDiv2 ||
+      kBorderParts * Area(inside) > int64_t{state.pageWidth} * state.pageHeight)
+    return false;
+  return !DecompRectHitsLiveBlock(state, Inflate(inside, -state.unitDiv30, -state.unitDiv30));
+}
+
 }  // namespace
+
+void DecompTakeEmptyFramesOfGrayPlates(DECOMPSTATE& state) {
+  std::vector<RECT> empty;
+  for (auto [k, frame] : LiveFixed(state)) {
+    if (IsFrame(frame) && IsEmptyPlateFrame(state, frame)) empty.push_back(frame.rect2);
+  }
+  if (empty.empty()) return;
+  // The gray page is measured only where an empty frame asks for it.
+  const GrayPlates plates(state);
+  std::vector<RECT> found;
+  for (const RECT& inside : empty) {
+    if (plates.HoldsAPlate(Inflate(inside, -state.unitDiv30, -state.unitDiv30))) found.push_back(inside);
+  }
+  for (const RECT& inside : found) {
+    if (DECOMPBLOCK* picture = DecompInsertFixedBlock(state, inside)) {
+      picture->type = BlockKind::kPhoto;
+      ++state.graphicCount;
+    }
+  }
+}
 
 void DecompTakeFramedFigurePieces(DECOMPSTATE& state, const CImage& image) {
   constexpr int kBorderParts = 2;  // a frame over more than half of the page holds the text of the page

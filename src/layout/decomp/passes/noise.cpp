@@ -253,6 +253,36 @@ bool FoldIntoTheLinesBeside(DECOMPSTATE& state, int block) {
   });
 }
 
+// The labels of a drawing, each a letter or a figure set just under or over its part of the picture, as the rings of a
+// diagram are named: standing well apart, each is a speck of its own with no text to fold into. A letter's height and
+// its place at a picture's foot or head tell it from dust, which falls anywhere. Labels set in one row under parts of
+// several sizes stand further from the smaller ones: a block in the row of another label may stand twice as far.
+bool StandsByAPicture(const DECOMPSTATE& state, int block, int dilation_height, int reach) {
+  const RECT& rect = state.blocks[block].rect;
+  const RECT ink = Inflate(rect, 0, -dilation_height);
+  if (Height(ink) < state.unitDiv20) return false;
+  const int middle = (rect.left + rect.right) / 2, overlap = state.unitDiv50;
+  for (auto [g, picture] : LiveFixed(state)) {
+    if (!picture.IsGraphic() || !Between(picture.rect.left, middle, picture.rect.right)) continue;
+    const int below = ink.top - picture.rect.bottom, above = picture.rect.top - ink.bottom;
+    if ((below >= -overlap && below < reach) || (above >= -overlap && above < reach)) return true;
+  }
+  return false;
+}
+
+bool IsLabelOfAPicture(DECOMPSTATE& state, int block, int dilation_height) {
+  constexpr int kRowReachTimes = 2;
+  const int reach = state.unitDiv3;
+  if (StandsByAPicture(state, block, dilation_height, reach)) return true;
+  if (!StandsByAPicture(state, block, dilation_height, kRowReachTimes * reach)) return false;
+  const RECT& rect = state.blocks[block].rect;
+  for (auto [i, other] : LiveOpen(state)) {
+    if (i != block && HorizontalMatch(other.rect, rect) && StandsByAPicture(state, i, dilation_height, reach))
+      return true;
+  }
+  return false;
+}
+
 // What becomes of a block that folds into nothing beside it or over or under it.
 enum class LoneBlock {
   kJoinsItsLines,  // an entry of a column, gone with the lines it ends
@@ -265,7 +295,8 @@ LoneBlock JudgeLoneBlock(DECOMPSTATE& state, int block, int max_width, int max_h
   if (entry && FoldIntoTheLinesBeside(state, block)) return LoneBlock::kJoinsItsLines;
   const bool stands = entry || IsLonePageNumber(state, block) ||
                       IsLoneLineOfColumn(state, block, dilation > 0 ? state.dilateH : 0) ||
-                      IsMarkOfDinkus(state, block, max_width, max_height);
+                      IsMarkOfDinkus(state, block, max_width, max_height) ||
+                      IsLabelOfAPicture(state, block, dilation > 0 ? state.dilateH : 0);
   return stands ? LoneBlock::kStands : LoneBlock::kDust;
 }
 

@@ -13,6 +13,8 @@ void DecompDropShortLines(DECOMPSTATE& state);
 void DecompFillSmallFrames(DECOMPSTATE& state);
 // The rings, arcs, hatching and loose strokes of a figure drawn in a frame join the figure's picture.
 void DecompTakeFramedFigurePieces(DECOMPSTATE& state, const CImage& image);
+// The frame of a smooth plate on a gray page, which binarizing left empty, holds the plate's picture.
+void DecompTakeEmptyFramesOfGrayPlates(DECOMPSTATE& state);
 void DecompDropOpenLines(DECOMPSTATE& state);
 
 // Margins, specks and contained blocks.

@@ -45,6 +45,8 @@ constexpr int kBoxCornerParts = 12;
 // The side of a box, whole or broken into dashes as its other side may be, runs from its top rule to its bottom rule
 // with no break longer than an inch divided by this.
 constexpr int kLongestSideBreakParts = 2;
+// How near an open stroke of a drawing comes to the picture of its rings, in parts of an inch.
+constexpr int kStrokeReachParts = 8;
 
 // The box of a black patch within an area of a 1-bit image: the rows and columns at its edge that are mostly white,
 // but for specks, are cut off.
@@ -112,6 +114,7 @@ class ObjectScan {
     }
     EraseDoubtfulSpeck();
     EraseBrokenRulePieces();
+    JoinOpenStrokesToTheirDrawings();
     state_.leftmostObject = leftmost * state_.cellW;
   }
 
@@ -198,6 +201,10 @@ class ObjectScan {
     }
     if (IsSolidPatch() && IsLightTint()) return;
     if (IsSolidPatch() || IsRoundPlate()) return TakeSolidPatch();
+    if (IsPenStrokeOfADrawing()) {
+      if (IsClosedCurve()) return TakeDrawingPiece();
+      open_strokes_.push_back({state_.objBox, {state_.seedX, state_.seedY}});
+    }
     // An upright thin piece may be a letter beside a rule, which the pieces' own test below tells.
     const bool upright_piece = IsThinPiece() && state_.objHeight > state_.objWidth;
     if (!upright_piece && LiesOnFoundRules()) return DecompEraseMarkedSpans(state_, state_.objBox);
@@ -680,6 +687,82 @@ class ObjectScan {
            (width > state_.CellsX(1, 4) && height > state_.CellsY(3)) || height > state_.CellsY(1, 2);
   }
 
+  // A ring, an arc or a curve of a line drawing, drawn with a fine pen and standing in no frame: larger than the
+  // letters of the text, mostly the white that its line runs round, the line itself no more than a cell or two thick,
+  // and curved. Left in the page, the rings of a diagram stood as letters among its labels ("O", "©"), and the labels
+  // under them were read as part of a picture's line and lost with it. A letter or a word of display type as large
+  // is drawn in strokes of several cells, whose cores are ink all around; a box round a caption, or the corner of a
+  // frame, is drawn in rules that run along most of a side of its box.
+  bool IsPenStrokeOfADrawing() const {
+    constexpr int kLeastSizeParts = 4;  // a quarter of an inch each way
+    constexpr int kInkParts = 3;        // its ink less than a third of its box
+    constexpr int kCoreParts = 8;       // less than an eighth of its ink inside its strokes
+    const RECT& box = state_.objBox;
+    if (state_.objWidth < state_.CellsX(kLeastSizeParts) || state_.objHeight < state_.CellsY(kLeastSizeParts))
+      return false;
+    const int ink = Ink(box);
+    return kInkParts * ink < state_.objBoxArea && kCoreParts * CoreCells(box) < ink && !HasRuleAlongASide(box);
+  }
+  // The ink cells of the area whose four neighbours are ink too.
+  int CoreCells(const RECT& area) const {
+    const PixelRows rows = CellRows(state_, state_.redImage);
+    int cores = 0;
+    for (int y = area.top + 1; y + 1 < area.bottom; ++y) {
+      const uint8_t *above = rows[y - 1], *row = rows[y], *below = rows[y + 1];
+      for (int x = area.left + 1; x + 1 < area.right; ++x) {
+        cores += IsBitSet(row, x) && IsBitSet(row, x - 1) && IsBitSet(row, x + 1) && IsBitSet(above, x) &&
+                 IsBitSet(below, x);
+      }
+    }
+    return cores;
+  }
+  // Whether a row or a column of the area is inked over most of it, as a rule is, however a dithered gray broke it
+  // into dots: a curve meets the sides of its box only where it turns.
+  bool HasRuleAlongASide(const RECT& area) const {
+    constexpr int kRuleParts = 3, kRuleShare = 2;  // two thirds of the area's width or height
+    const PixelRows rows = CellRows(state_, state_.redImage);
+    std::vector<int> columns(static_cast<size_t>(Width(area)));
+    for (int y = area.top; y < area.bottom; ++y) {
+      const int across = static_cast<int>(CountRowBits(rows[y], area.left, area.right));
+      if (kRuleParts * across >= kRuleShare * Width(area)) return true;
+      if (across == 0) continue;
+      for (int x = area.left; x < area.right; ++x) columns[static_cast<size_t>(x - area.left)] += IsBitSet(rows[y], x);
+    }
+    return std::ranges::any_of(columns, [&](int down) { return kRuleParts * down >= kRuleShare * Height(area); });
+  }
+  // A ring or an oval encloses far more than its own ink; an arc, or a hair of dust, encloses nothing.
+  bool IsClosedCurve() const {
+    constexpr int kEnclosedParts = 2;  // its outline round more than twice its ink
+    return state_.objArea > kEnclosedParts * Ink(state_.objBox);
+  }
+
+  // An arc or a stroke of a drawing that its outline leaves open is a piece of the picture where it reaches into the
+  // picture of the drawing's rings; alone, as a hair of dust in a margin is, it is left as it was.
+  void JoinOpenStrokesToTheirDrawings() const {
+    const int reach = state_.unit / kStrokeReachParts;
+    for (const auto& [box, seed] : open_strokes_) {
+      const RECT rect = InPixels(box), near = Inflate(rect, reach, reach);
+      for (DECOMPBLOCK& picture : state_.FixedBlocks()) {
+        if (picture.IsDead() || picture.type != BlockKind::kGraphic || !IsOverlapRects(picture.rect, near)) continue;
+        picture.rect = Union(picture.rect, rect);
+        SetObjectBox(state_, box);
+        DecompMarkInnerContour(state_, state_.markImage, seed);
+        DecompEraseObjectRows(state_, box);
+        break;
+      }
+    }
+  }
+  // The piece is a picture, with whatever its line encloses; the rings inside it and the other pieces of the drawing
+  // that overlap it join it as the scan meets them.
+  void TakeDrawingPiece() const {
+    if (DECOMPBLOCK* picture = DecompInsertFixedBlock(state_, state_.curRect)) {
+      picture->type = BlockKind::kGraphic;
+      ++state_.graphicCount;
+    }
+    MarkOutline();
+    DecompEraseObjectRows(state_, state_.objBox);
+  }
+
   bool IsSolidPatch() const {
     return Width(state_.curRect) + Height(state_.curRect) > state_.unit &&
            state_.objBoxArea - state_.objArea < state_.objBoxArea / 15 &&
@@ -764,6 +847,11 @@ class ObjectScan {
   CImage& image_;
   std::optional<RECT> speck_;  // the last one
   std::vector<RECT> pieces_;   // thin objects left in the bitmap, which may continue a broken rule
+  struct OpenStroke {
+    RECT box;  // in cells
+    POINT seed;
+  };
+  std::vector<OpenStroke> open_strokes_;  // pen strokes of a drawing that enclose nothing, left in the bitmap
   std::vector<LongRule> long_rules_;
   std::vector<RECT> streak_edges_;  // in cells
   bool speck_stays_ = false;
