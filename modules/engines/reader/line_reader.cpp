@@ -4166,12 +4166,15 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
 // The language of the abbreviations below.
 constexpr std::string_view kLanguageOfAbbreviations = "eng";
 // The few words of small letters that set a full stop inside a sentence, before a small letter ("etc. and", "per
-// cent. of", "cf. the"). Words of a single letter are not judged.
+// cent. of", "cf. the"). Words of a single letter are not judged. Registers, directories and notes cut trades, ranks
+// and references short to words of the language ("gent. and", "lab. of this par.", "ref. to"): the dictionaries know
+// them, so only this list keeps their stops.
 constexpr std::u16string_view kAbbreviationsBeforeSmallLetters[] = {
-    u"cf",   u"vs",   u"pp",  u"ch",   u"op",   u"ff",  u"ed",   u"eds",   u"no",     u"nos",
-    u"sq",   u"ft",   u"lb",  u"lbs",  u"oz",   u"etc", u"viz",  u"cent",  u"approx", u"resp",
-    u"incl", u"ibid", u"ult", u"inst", u"prox", u"seq", u"esp",  u"trans", u"vol",    u"vols",
-    u"fig",  u"figs", u"hrs", u"min",  u"mins", u"sec", u"secs", u"abbr",  u"lit",    u"var"};
+    u"cf",   u"vs",   u"pp",   u"ch",   u"op",   u"ff",    u"ed",   u"eds",    u"no",   u"nos",  u"sq",
+    u"ft",   u"lb",   u"lbs",  u"oz",   u"etc",  u"viz",   u"cent", u"approx", u"resp", u"incl", u"ibid",
+    u"ult",  u"inst", u"prox", u"seq",  u"esp",  u"trans", u"vol",  u"vols",   u"fig",  u"figs", u"hrs",
+    u"min",  u"mins", u"sec",  u"secs", u"abbr", u"lit",   u"var",  u"gent",   u"lab",  u"par",  u"bur",
+    u"chap", u"sect", u"col",  u"cols", u"ref",  u"refs",  u"div",  u"pub",    u"fem"};
 
 // Whether the word that starts at `first` is the label of a list's item: a lone letter and a mark, a bracket or a stop
 // ("b)"), however the mark was read.
@@ -4245,11 +4248,15 @@ void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>&
     const bool whole_word = symbols[first].starts_word || first == 0;
     std::u16string word;
     for (size_t at = first; at < i; ++at) word += symbols[at].code;
-    const bool abbreviation =
-        std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters) ||
-        (alphabet.known_in_latin && !alphabet.known_in_latin(word));
-    if (whole_word && i - first >= kFewestLettersBefore && !abbreviation) {
-      symbols[i + 1].starts_word = true;
+    const bool listed =
+        std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters);
+    const bool abbreviation = listed || (alphabet.known_in_latin && !alphabet.known_in_latin(word));
+    const bool judged = whole_word && i - first >= kFewestLettersBefore;
+    // Dust goes, with the word space that it took. The stop of an abbreviation of the list stays, and the word after it
+    // starts a word of its own ("gent.held" is "gent. held"); a word that the dictionaries do not know may be the
+    // first part of an address ("www.example"), and keeps its letters as read.
+    if (judged && (!abbreviation || listed)) symbols[i + 1].starts_word = true;
+    if (judged && !abbreviation) {
       symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
