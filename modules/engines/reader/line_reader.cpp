@@ -2394,12 +2394,17 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
 void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // The stop and the comma after an abbreviation stand closer than the letters of a word do.
   constexpr double kWidestMarkGap = 0.35;  // in letter sizes
+  // A quotation may close after the comma ("of this par.,” held"): its strokes stand right of the two marks.
+  constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
   if (line.size <= 0 || !alphabet.Allows(u'.') || !alphabet.Allows(u',')) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
     Symbol &letter = symbols[i - 1], &mark = symbols[i];
     if ((mark.code != u'.' && mark.code != u',') || mark.starts_word || !isalpha_uni(letter.code)) continue;
     if (IsEmpty(mark.box) || IsEmpty(letter.box)) continue;
-    if (i + 1 < symbols.size() && !symbols[i + 1].starts_word) continue;
+    size_t word_end = i + 1;
+    while (word_end < symbols.size() && !symbols[word_end].starts_word && IsIn(kClosingQuotes, symbols[word_end].code))
+      ++word_end;
+    if (word_end < symbols.size() && !symbols[word_end].starts_word) continue;
     const RECT letter_ink = InkWithoutSeparators(line, letter);
     const int to = i + 1 < symbols.size() ? symbols[i + 1].box.left : INT_MAX;
     // The letter's box gives back the dot kerned under it, which its ink leaves out.
