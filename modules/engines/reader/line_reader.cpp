@@ -1858,6 +1858,43 @@ void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbo
   }
 }
 
+void ReadQuestionMarksReadAsTwos(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  // Of the line's x-height: the largest dot, how far its foot may stand off the baseline, and the shortest hook.
+  constexpr double kLargestDot = 0.45, kFarthestFootOffTheBaseline = 0.15, kShortestHook = 0.8;
+  // A dot is about as wide as high: neither side is more than this many times the other.
+  constexpr int kMostDotElongation = 2;
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  if (x_height <= 0 || !alphabet.Allows(u'?')) return;
+  const auto figure_at = [&](size_t at) { return at < symbols.size() && isdigit_uni(symbols[at].code); };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != u'2' || IsEmpty(mark.box)) continue;
+    // A figure of a number is one figure among others.
+    if ((i > 0 && !mark.starts_word && figure_at(i - 1)) ||
+        (i + 1 < symbols.size() && !symbols[i + 1].starts_word && figure_at(i + 1))) {
+      continue;
+    }
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
+    if (pieces.size() != 2) continue;
+    const RECT& dot = pieces[0].bottom > pieces[1].bottom ? pieces[0] : pieces[1];
+    const RECT& hook = &dot == &pieces[0] ? pieces[1] : pieces[0];
+    const int dot_width = Width(dot), dot_height = Height(dot);
+    const bool dot_shaped = std::max(dot_width, dot_height) <= kLargestDot * x_height &&
+                            dot_width <= kMostDotElongation * dot_height &&
+                            dot_height <= kMostDotElongation * dot_width;
+    const bool on_the_baseline = std::abs(dot.bottom - baseline) <= kFarthestFootOffTheBaseline * x_height + 1;
+    const int dot_middle = Center(dot).x;
+    if (!dot_shaped || !on_the_baseline || hook.bottom >= dot.top || Height(hook) < kShortestHook * x_height ||
+        dot_middle < hook.left || dot_middle >= hook.right) {
+      continue;
+    }
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    std::erase(mark.alternatives, u'?');
+    mark.code = u'?';
+  }
+}
+
 // A wave rises and falls: its ink spans three rows at the least, and stands taller than this share of the letter size.
 constexpr int kFewestWaveRows = 3;
 constexpr double kFlattestWave = 0.1;
@@ -4435,6 +4472,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
   ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
   ReadQuestionMarksReadAsColons(line, symbols, alphabet);
+  ReadQuestionMarksReadAsTwos(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadPointsReadAsHyphens(line, symbols, alphabet);
   ReadRowsOfDashesReadAsOne(line, symbols);
