@@ -293,6 +293,9 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab [40]cd [40]e[4]f[4]g[10]. [10]h[4]i [40]jk", u"ab cd efg.hi jk"},
       {u"ab cd ef [14]. [14]gh", u"ab cd ef . gh"},  // a stop set apart by word spaces
       {u"ab[10]. [10]cd", u"ab. cd"},                // no word spaces read, so no usual widths
+      {u"ab cd No[10]. [11]58", u"ab cd No. 58"},    // a capitalised abbreviation before a number
+      {u"ab cd no[10]. [11]58", u"ab cd no.58"},     // a name of small letters goes on
+      {u"ab cd N2[10]. [11]58", u"ab cd N2.58"},     // and so does a version
   };
   for (const auto& [read, text] : cases) {
     std::vector<Symbol> symbols = ReadWithStops(read);
