@@ -416,6 +416,31 @@ TEST(StopsBeforeCommas, AStopAndACommaReadAsOneMarkAreBothRead) {
   }
 }
 
+// "par.,” held": the quotation closes after the comma, and its strokes stand right of the two marks.
+TEST(StopsBeforeCommas, AStopAndACommaBeforeAClosingQuoteAreBothRead) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 30;
+  const Blob r = SolidBlob(100, 110, 130, 130), stop = SolidBlob(133, 126, 137, 130),
+             comma = SolidBlob(141, 126, 145, 136), first_stroke = SolidBlob(149, 100, 152, 110),
+             second_stroke = SolidBlob(155, 100, 158, 110), word = SolidBlob(180, 100, 200, 130);
+  line.blobs = {r, stop, comma, first_stroke, second_stroke, word};
+  const RECT quote = Union(first_stroke.box, second_stroke.box);
+  for (const char16_t read : {u',', u'.'}) {
+    std::vector<Symbol> symbols = {{.code = u'r', .starts_word = true, .box = r.box},
+                                   {.code = read, .box = Union(stop.box, comma.box)},
+                                   {.code = u'\u201D', .box = quote},
+                                   {.code = u'h', .starts_word = true, .box = word.box}};
+    ReadStopsBeforeCommasLeftOut(line, symbols, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) {
+      if (symbol.starts_word && !codes.empty()) codes += u' ';
+      codes += symbol.code;
+    }
+    EXPECT_EQ(codes, u"r.,\u201D h") << static_cast<int>(read);
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 

@@ -121,5 +121,27 @@ TEST(DustMarks, TheStopsOfAGlossarysAbbreviationsAreKept) {
   EXPECT_EQ(Count(read, "."), Count(painter.Text(), ".")) << read;
 }
 
+// Registers cut trades, ranks and references short to words that the dictionaries know ("gent.", "lab.", "par."):
+// on a dusty page their stops before small letters are kept all the same.
+TEST(DustMarks, TheStopsOfAbbreviationsThatAreWordsAreKept) {
+  constexpr int kSpeck = 3, kUnderTheBaseline = 9;
+  const std::string text =
+      "Thos. Wren, gent. and yeoman, held the mill; Saml. Pell, lab. of this par. and his son, lab. also, held "
+      "the cottage; the entry is in chap. ten of the book, in the first col. of the page.";
+  const StartedLibrary library;
+  PagePainter painter(2480, 900);
+  painter.Paragraph({200, 200, 1500, 800}, text, {.points = 9});
+  const auto& words = painter.Words();
+  for (size_t at = 0; at + 1 < words.size(); at += 2) {
+    if (words[at + 1].line != words[at].line) continue;
+    Disc(painter.Pixels(), (words[at].box.right + words[at + 1].box.left) / 2, words[at].baseline + kUnderTheBaseline,
+         kSpeck);
+  }
+  const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
+  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
+  const std::string read = RecognizedWords(*page);
+  EXPECT_EQ(Count(read, "."), Count(painter.Text(), ".")) << read;
+}
+
 }  // namespace
 }  // namespace velmora::test

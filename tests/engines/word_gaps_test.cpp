@@ -316,6 +316,9 @@ TEST(WordGaps, AStopInTheMiddleOfItsCellDoesNotPartAWord) {
       {u"ab cd 1910[18]. [14]gh", u"ab cd 1910. gh"},
       {u"ab cd 1910[18]. [12]gh", u"ab cd 1910. gh"},
       {u"ab cd file2[10]. [11]txt", u"ab cd file2.txt"},
+      {u"ab cd No[10]. [11]58", u"ab cd No. 58"},  // a capitalised abbreviation before a number
+      {u"ab cd no[10]. [11]58", u"ab cd no.58"},   // a name of small letters goes on
+      {u"ab cd N2[10]. [11]58", u"ab cd N2.58"},   // and so does a version
   };
   for (const auto& [read, text] : cases) {
     std::vector<Symbol> symbols = ReadWithStops(read);

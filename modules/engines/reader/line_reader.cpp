@@ -1898,6 +1898,43 @@ void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbo
   }
 }
 
+void ReadQuestionMarksReadAsTwos(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  // Of the line's x-height: the largest dot, how far its foot may stand off the baseline, and the shortest hook.
+  constexpr double kLargestDot = 0.45, kFarthestFootOffTheBaseline = 0.15, kShortestHook = 0.8;
+  // A dot is about as wide as high: neither side is more than this many times the other.
+  constexpr int kMostDotElongation = 2;
+  const int x_height = line.x_height > 0 ? line.x_height : line.size;
+  if (x_height <= 0 || !alphabet.Allows(u'?')) return;
+  const auto figure_at = [&](size_t at) { return at < symbols.size() && isdigit_uni(symbols[at].code); };
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (mark.code != u'2' || IsEmpty(mark.box)) continue;
+    // A figure of a number is one figure among others.
+    if ((i > 0 && !mark.starts_word && figure_at(i - 1)) ||
+        (i + 1 < symbols.size() && !symbols[i + 1].starts_word && figure_at(i + 1))) {
+      continue;
+    }
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
+    if (pieces.size() != 2) continue;
+    const RECT& dot = pieces[0].bottom > pieces[1].bottom ? pieces[0] : pieces[1];
+    const RECT& hook = &dot == &pieces[0] ? pieces[1] : pieces[0];
+    const int dot_width = Width(dot), dot_height = Height(dot);
+    const bool dot_shaped = std::max(dot_width, dot_height) <= kLargestDot * x_height &&
+                            dot_width <= kMostDotElongation * dot_height &&
+                            dot_height <= kMostDotElongation * dot_width;
+    const bool on_the_baseline = std::abs(dot.bottom - baseline) <= kFarthestFootOffTheBaseline * x_height + 1;
+    const int dot_middle = Center(dot).x;
+    if (!dot_shaped || !on_the_baseline || hook.bottom >= dot.top || Height(hook) < kShortestHook * x_height ||
+        dot_middle < hook.left || dot_middle >= hook.right) {
+      continue;
+    }
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    std::erase(mark.alternatives, u'?');
+    mark.code = u'?';
+  }
+}
+
 // A wave rises and falls: its ink spans three rows at the least, and stands taller than this share of the letter size.
 constexpr int kFewestWaveRows = 3;
 constexpr double kFlattestWave = 0.1;
@@ -2466,12 +2503,17 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
 void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // The stop and the comma after an abbreviation stand closer than the letters of a word do.
   constexpr double kWidestMarkGap = 0.35;  // in letter sizes
+  // A quotation may close after the comma ("of this par.,” held"): its strokes stand right of the two marks.
+  constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
   if (line.size <= 0 || !alphabet.Allows(u'.') || !alphabet.Allows(u',')) return;
   for (size_t i = 1; i < symbols.size(); ++i) {
     Symbol &letter = symbols[i - 1], &mark = symbols[i];
     if ((mark.code != u'.' && mark.code != u',') || mark.starts_word || !isalpha_uni(letter.code)) continue;
     if (IsEmpty(mark.box) || IsEmpty(letter.box)) continue;
-    if (i + 1 < symbols.size() && !symbols[i + 1].starts_word) continue;
+    size_t word_end = i + 1;
+    while (word_end < symbols.size() && !symbols[word_end].starts_word && IsIn(kClosingQuotes, symbols[word_end].code))
+      ++word_end;
+    if (word_end < symbols.size() && !symbols[word_end].starts_word) continue;
     const RECT letter_ink = InkWithoutSeparators(line, letter);
     const int to = i + 1 < symbols.size() ? symbols[i + 1].box.left : INT_MAX;
     // The letter's box gives back the dot kerned under it, which its ink leaves out.
@@ -4354,12 +4396,15 @@ std::optional<TextLine> AsCapitals(const TextLine& line) {
 // The language of the abbreviations below.
 constexpr std::string_view kLanguageOfAbbreviations = "eng";
 // The few words of small letters that set a full stop inside a sentence, before a small letter ("etc. and", "per
-// cent. of", "cf. the"). Words of a single letter are not judged.
+// cent. of", "cf. the"). Words of a single letter are not judged. Registers, directories and notes cut trades, ranks
+// and references short to words of the language ("gent. and", "lab. of this par.", "ref. to"): the dictionaries know
+// them, so only this list keeps their stops.
 constexpr std::u16string_view kAbbreviationsBeforeSmallLetters[] = {
-    u"cf",   u"vs",   u"pp",  u"ch",   u"op",   u"ff",  u"ed",   u"eds",   u"no",     u"nos",
-    u"sq",   u"ft",   u"lb",  u"lbs",  u"oz",   u"etc", u"viz",  u"cent",  u"approx", u"resp",
-    u"incl", u"ibid", u"ult", u"inst", u"prox", u"seq", u"esp",  u"trans", u"vol",    u"vols",
-    u"fig",  u"figs", u"hrs", u"min",  u"mins", u"sec", u"secs", u"abbr",  u"lit",    u"var"};
+    u"cf",   u"vs",   u"pp",   u"ch",   u"op",   u"ff",    u"ed",   u"eds",    u"no",   u"nos",  u"sq",
+    u"ft",   u"lb",   u"lbs",  u"oz",   u"etc",  u"viz",   u"cent", u"approx", u"resp", u"incl", u"ibid",
+    u"ult",  u"inst", u"prox", u"seq",  u"esp",  u"trans", u"vol",  u"vols",   u"fig",  u"figs", u"hrs",
+    u"min",  u"mins", u"sec",  u"secs", u"abbr", u"lit",   u"var",  u"gent",   u"lab",  u"par",  u"bur",
+    u"chap", u"sect", u"col",  u"cols", u"ref",  u"refs",  u"div",  u"pub",    u"fem"};
 
 // Whether the word that starts at `first` is the label of a list's item: a lone letter and a mark, a bracket or a stop
 // ("b)"), however the mark was read.
@@ -4433,11 +4478,15 @@ void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>&
     const bool whole_word = symbols[first].starts_word || first == 0;
     std::u16string word;
     for (size_t at = first; at < i; ++at) word += symbols[at].code;
-    const bool abbreviation =
-        std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters) ||
-        (alphabet.known_in_latin && !alphabet.known_in_latin(word));
-    if (whole_word && i - first >= kFewestLettersBefore && !abbreviation) {
-      symbols[i + 1].starts_word = true;
+    const bool listed =
+        std::ranges::find(kAbbreviationsBeforeSmallLetters, word) != std::end(kAbbreviationsBeforeSmallLetters);
+    const bool abbreviation = listed || (alphabet.known_in_latin && !alphabet.known_in_latin(word));
+    const bool judged = whole_word && i - first >= kFewestLettersBefore;
+    // Dust goes, with the word space that it took. The stop of an abbreviation of the list stays, and the word after it
+    // starts a word of its own ("gent.held" is "gent. held"); a word that the dictionaries do not know may be the
+    // first part of an address ("www.example"), and keeps its letters as read.
+    if (judged && (!abbreviation || listed)) symbols[i + 1].starts_word = true;
+    if (judged && !abbreviation) {
       symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -4617,6 +4666,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
   ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
   ReadQuestionMarksReadAsColons(line, symbols, alphabet);
+  ReadQuestionMarksReadAsTwos(line, symbols, alphabet);
   ReadFlatTildesAsDashes(line, symbols);
   ReadPointsReadAsHyphens(line, symbols, alphabet);
   ReadRowsOfDashesReadAsOne(line, symbols);

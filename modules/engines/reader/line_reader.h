@@ -206,6 +206,11 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
 // symbols' boxes are on the page.
 void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// Blurred or worn, the hook of a question mark reads as a two ("Cole (2)"). A two is one stroke; a question mark is a
+// hook over a dot, apart from it, on the baseline and under the hook. Such a two, no figure of a number, is the mark,
+// where the zone's alphabet holds it. The symbols' boxes are on the page.
+void ReadQuestionMarksReadAsTwos(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // The recogniser reads a hyphen of small print now and then as a tilde, and two hyphens run together ("--") as one;
 // its ink is a flat bar all the same, where a tilde's wave rises and falls over three rows at the least. A tilde whose
 // ink is that flat is its likeliest dash, or a hyphen. The symbols' boxes are on the page.

@@ -229,6 +229,22 @@ bool StepsByCells(std::span<const Symbol> symbols, size_t stop) {
          one_cell((MiddleOf(symbols[stop + 1]) - MiddleOf(symbols[stop - 1])) / 2.0);
 }
 
+// A capitalised word of letters cut short before a figure, with the space read after its stop, refers to a number
+// ("No. 58", "Vol. 3", "Fig. 2"): a worn or blurred stop stands off its letter, and a justified line may set the space
+// after it narrow, as a typewriter's cell does, but the name of a file or a version goes on without a space.
+bool IsCapitalisedAbbreviationBeforeAFigure(std::span<const Symbol> symbols, size_t stop) {
+  if (stop == 0 || stop + 1 >= symbols.size() || symbols[stop].code != u'.' || symbols[stop].starts_word ||
+      !symbols[stop + 1].starts_word || !isdigit_uni(symbols[stop + 1].code)) {
+    return false;
+  }
+  size_t first = stop - 1;
+  while (first > 0 && !symbols[first].starts_word) --first;
+  for (size_t at = first; at < stop; ++at) {
+    if (!isalpha_uni(symbols[at].code)) return false;
+  }
+  return isupper_uni(symbols[first].code);
+}
+
 }  // namespace
 
 void JoinOpeningQuotesToTheirWords(std::span<Symbol> symbols) {
@@ -612,7 +628,7 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
     const bool ends_sentence =
         ((islower_uni(before.code) || isdigit_uni(before.code)) && isupper_uni(next.code)) || opens_sentence;
     const bool colon_between_words = stop.code == u':' && isalpha_uni(before.code) && isalpha_uni(next.code);
-    if (ends_sentence || colon_between_words) continue;
+    if (ends_sentence || colon_between_words || IsCapitalisedAbbreviationBeforeAFigure(symbols, i - 1)) continue;
     const int gap_before = stop.box.left - before.box.right, gap_after = next.box.left - stop.box.right;
     // Many languages write an ordinal as its figures and a stop, before a word in small letters ("1910. u gradu",
     // "3. května"), and a face whose figures are all as wide as the widest sets the stop far from a narrow last

@@ -94,8 +94,8 @@ void JoinClosingQuotesToTheirWords(std::span<Symbol> symbols);
 // line of a typewriter face, whose spaces are widened too, the stop's cell shows in the pitch instead: the letters of
 // the words beside it and the stop step by one cell. Dots in a
 // row, as of an ellipsis or a leader, keep the spaces read between them, and so do a stop between a small letter and
-// a capital or before a capitalised word, which ends a sentence ("PURPOSE. You", "J. Smith"), and a colon between
-// two words.
+// a capital or before a capitalised word, which ends a sentence ("PURPOSE. You", "J. Smith"), a colon between
+// two words, and the stop of a capitalised abbreviation before a figure ("No. 58").
 void JoinWordsReadApartAtAStop(std::span<Symbol> symbols);
 
 // A speck in the margin at a line's end, a little closer to the text than the gap at which the line is cut, is read
