@@ -760,12 +760,14 @@ void codeconv::choose_substitutions() {
           const std::span<const std::unique_ptr<ccodp>> group{items.begin() + lo, items.begin() + hi};
           // A lone reading that the rules leave undecided would go to the word merge, which takes the recogniser's
           // word over the font's: the font's character stands for it as for one that they would substitute.
-          if (decision != kKeepPdfText && !clearScan_ && !codesShownWrong &&
+          // A text made of glyph numbers states no character that these tests could keep.
+          const bool textStated = !TextMadeOfCodes(font);
+          if (decision != kKeepPdfText && !clearScan_ && !codesShownWrong && textStated &&
               LoneReadingOfAStatedCharacter(group, *items[lo])) {
             decision = kKeepPdfText;
             ReleaseFromLargeFontMark(group);
           }
-          if (decision == kTakeReading && !clearScan_ &&
+          if (decision == kTakeReading && !clearScan_ && textStated &&
               (DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice) ||
                OneGlyphReadAsAnotherLetter(font, readings, *items[lo]) ||
                ScatteredReadingsOfAStatedLetter(group, *items[lo]) || ReadingMixesAlphabets(*items[lo]))) {
@@ -869,6 +871,11 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   // A small letter of a small-capitals font is the text that the page states; the recogniser's capital only shows
   // the glyph's shape. The letter stays, and takes the small-capital style where it is written.
   if ((e0.flags & kPairSmallCapitals) && smallCapitalsTake) return kKeepPdfText;
+  // Where a stand-in face drew the font, recognition read the font's own map back: it overrules the map only where
+  // that names no character.
+  if (DrawnByStandIn(font) && StatesACharacter(e0)) return kKeepPdfText;
+  // A text made of glyph numbers states nothing that a reading could contradict, whatever script its numbers fall in.
+  if (TextMadeOfCodes(font) && !agrees && e0.rec.length > 0) return kTakeReading;
   if (clearScan_) {
     if (agrees) return kKeepPdfText;
     if (e0.n() == 1 && e0.rec.counter == 0) return accepted ? kNoDecision : kTakeReading;

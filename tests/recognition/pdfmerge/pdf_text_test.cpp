@@ -5908,5 +5908,36 @@ TEST_F(PdfText, IndexLettersOfALineUpsideDownAreJudgedAsTheLineReads) {
     }
   }
 }
+
+// A page set with xelatex, whose composite fonts number their glyphs in the Identity ordering, and then stripped of
+// its ToUnicode maps: the text layer is made of glyph numbers, which fall by chance on letters of Greek, Cyrillic and
+// other scripts that the page is not read in, so that the merge had kept those as letters the page states.
+constexpr std::string_view kPageWithoutMaps = R"(\documentclass[12pt]{article}\usepackage{fontspec}
+\setmainfont{Junicode Two Beta}\pagestyle{empty}\begin{document}
+The survey began in the first week of March, when the tide tables allowed a full day of soundings along the outer
+wall. Every reading was taken twice, and the crew wrote each depth in the log before the boat moved on to the next
+buoy. Heavy weather by the way kept the survey vessel in harbour for two days.
+\end{document}
+)";
+
+constexpr std::string_view kMapsRemoved = R"(import re, subprocess
+subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "mapped.pdf", "edit.pdf"], check=True)
+data = open("edit.pdf", "rb").read()
+open("edit.pdf", "wb").write(re.sub(rb"/ToUnicode \d+ 0 R", b"", data))
+subprocess.run("fix-qdf edit.pdf > unmapped.pdf", shell=True, check=True)
+)";
+
+TEST_F(PdfText, GlyphNumbersOfAFontWithoutAUnicodeMapTakeWhatRecognitionReads) {
+  folder_.Write("mapped.tex", kPageWithoutMaps);
+  folder_.Write("unmap.py", kMapsRemoved);
+  Shell("xelatex -interaction=batchmode mapped.tex >/dev/null && /usr/bin/python3 unmap.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  ASSERT_GE(truth.size(), 60u);
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
+      << "the judge reads the map-less file's text layer too";
+  // What stays wrong is where recognition gives a glyph no reading of its own: a comma whose box is not the
+  // recogniser's, or a letter of a ligature that it reads as one.
+  EXPECT_GE(ShareInOrder(Words(Recognise("unmapped.pdf")), truth), 0.85);
+}
 }  // namespace
 }  // namespace velmora::test
