@@ -575,6 +575,16 @@ void codeconv::choose_substitutions() {
     const GroupChoice choice{*this, font};
     FontCodeTable& pairs = font.Table(kPairTable);
     const bool codesShownWrong = RepeatedCodesContradictText(choice, pairs);
+    // Whether a reading that agrees with the text layer is a stray beside the code's own reading: seen a few times
+    // where recognition reads the code otherwise many times over, in words that the speller knows where the text
+    // layer's are not. A Unicode map that names the wrong letter for a glyph agrees now and then where the recogniser
+    // misreads the glyph or the synchronisation pairs it with a neighbour, and that one agreement had kept the wrong
+    // letter at every place of the code.
+    const auto strayAgreement = [&](const ccodp& e0, const ccodp& candidate) {
+      constexpr int kReadingsPerStray = 10;
+      return candidate.n() * kReadingsPerStray <= e0.n() && choice.Agrees(candidate) &&
+             ReadingSpellsWordsTheTextDoesNot(e0);
+    };
     const CodeReadings readings = ReadingsOfCodes(choice, pairs);
     bool spaceReadingSeen = false;
     int spaceReadings = 0;
@@ -660,6 +670,7 @@ void codeconv::choose_substitutions() {
                 break;
               }
               if (agrees || variant) continue;
+              if (strayAgreement(e0, candidate)) continue;
               const bool a = choice.Agrees(candidate);
               const bool v = !a && choice.Accepted(candidate);
               const bool ca = !a && !v && choice.Status(kFontIdentical) && choice.CodeAgrees(candidate);
