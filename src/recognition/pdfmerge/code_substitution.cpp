@@ -916,6 +916,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;
+  // A look-alike of the text layer's letter that makes the page's words where that letter does not is the glyph's own
+  // letter: a map that names "j" for the glyph "i" spells "jn" and "tjde" at every place of the code.
+  if (accepted && e0.n() >= kSeenOften && ReadingSpellsWordsTheTextDoesNot(e0)) return kTakeReading;
   bool toMirrorRule = false;
   if (codeDiffers && open && accepted) {
     const bool caseShiftLetter = e0.n() >= kSeenOften && e0.pdf.length == 1 && e0.rec.length == 1 &&

@@ -5994,5 +5994,29 @@ TEST_F(PdfText, AFewReadingsThatAgreeWithAShiftedMapLeaveItsLettersWrong) {
       << "the judge reads the shifted maps too";
   EXPECT_GE(ShareInOrder(Words(Recognise("shifted.pdf")), truth), 0.95);
 }
+
+// The survey as plain text, which an office suite sets in its monospaced face with one embedded TrueType font.
+constexpr std::string_view kSurveyText =
+    R"(The survey began in the first week of March, when the tide tables allowed a full day of soundings along the outer wall. Officials from the port office joined the crew on the second morning and affirmed that the old charts had understated the silt by nearly half a metre.
+
+Depths were taken every fifteen metres along six transects. The deepest reading, 14.2 m, lay off the northern pier; the shallowest, 2.7 m, lay in the flooded basin behind the fish market.
+
+The work was led by Captain Ruth Alder of the Harbour Board and checked by two outside firms. Readings 1 to 6 were repeated on 17 April at 06:40, and again on 2 May at 07:15.
+
+A second campaign is planned for the autumn, after the storms, so that the effect of the winter swell on the flats beside the old quay can be measured before any further dredging is offered for tender.)";
+
+// The office's page with its map shifted as above: the readings of "i", "v" and "x" are the look-alikes of the map's
+// "j", "w" and "y", which had kept those letters ("jn", "tjde", "sjy") though only the readings make words.
+TEST_F(PdfText, LookAlikesOfAShiftedMapsLettersTakeTheirReadingsWhereOnlyTheyMakeWords) {
+  folder_.Write("survey.txt", kSurveyText);
+  folder_.Write("shift.py", kShiftMaps);
+  ConvertWithOffice("survey.txt");
+  Shell("/usr/bin/python3 shift.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout survey.pdf -"));
+  ASSERT_GE(truth.size(), 150u);
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout shifted.pdf -")), truth), 0.4)
+      << "the judge reads the shifted maps too";
+  EXPECT_GE(ShareInOrder(Words(Recognise("shifted.pdf")), truth), 0.9);
+}
 }  // namespace
 }  // namespace velmora::test
