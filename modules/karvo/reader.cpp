@@ -74,6 +74,12 @@ namespace {
 constexpr unsigned kMetadataFlags = STS_READONLY | STS_RESOURCE;
 // Whether a letter's font can be drawn: its description's second field.
 constexpr int kFontAvailable = 1, kFontMissing = 0;
+// The encoding of the text of a font whose codes map to no characters, after the encoding of its codes in the third
+// field: the text is made of the glyph numbers.
+constexpr const char* kTextOfCodes = "Codes";
+// The kind of a composite font without its program: the renderer draws a stand-in face's glyphs for the characters
+// that the font's map gives its codes, where a simple font without one is drawn by the glyph names of its encoding.
+constexpr const char* kStandInComposite = "CID";
 constexpr int kLayerHidden = 0, kLayerVisible = 1, kLayerAnnotations = 2;
 // The flag of a form-field record that says the field is shown.
 constexpr int kFieldPresent = 0;
@@ -184,23 +190,27 @@ void CollectPageTags(KarvoDocument& document, int page) {
 }
 
 // The font of a letter: its name, then after a line break its record of tab-parted fields, which the merge reads by
-// their places: whether the font can be drawn (the second), the kinds of its two encodings (the third), the pair of
-// encoding names, followed by "/ToUnicode" when a map turns the font's codes into Unicode (the fourth), and the
-// font's kind as a number (the ninth). Fonts without a name that map their codes to Unicode, as browsers write their
-// Type 3 fonts, are told apart by their objects: the same code draws another glyph in each, and the merge judges each
-// font's codes by what recognition reads. Those without a map stay one font, as TeX's bitmap fonts of one encoding in
-// several sizes: there a code draws the same letter in each, and what recognition reads of a ligature in one size
-// serves the others.
+// their places: whether the font can be drawn (the second), the kinds of its two encodings, of its codes and of their
+// text (the third), the pair of encoding names, followed by "/ToUnicode" when a map turns the font's codes into
+// Unicode (the fourth), and the font's kind as a number (the ninth). Fonts without a name that map their codes to
+// Unicode, as browsers write their Type 3 fonts, are told apart by their objects: the same code draws another glyph in
+// each, and the merge judges each font's codes by what recognition reads. Those without a map stay one font, as TeX's
+// bitmap fonts of one encoding in several sizes: there a code draws the same letter in each, and what recognition reads
+// of a ligature in one size serves the others.
 std::string FontFace(const pdfread::GlyphEvent& event) {
   const bool own_codes = event.font.empty() && event.has_to_unicode;
   const std::string name = own_codes            ? Format("unnamed %i", event.font_object)
                            : event.font.empty() ? "unnamed"
                                                 : event.font;
-  const char* kind = event.font_type == fontType3 ? "Type 3" : event.embedded ? "TT" : "Base";
+  const char* kind = event.font_type == fontType3 ? "Type 3"
+                     : event.embedded             ? "TT"
+                     : event.composite            ? kStandInComposite
+                                                  : "Base";
+  const char* text_kind = event.text_made_of_codes ? kTextOfCodes : kind;
   const char* map = event.has_to_unicode ? "ToUnicode" : "Encoding";
   return Format("%s\n%s\t%i\t%s-%s\tx-x%s\t/%s %s\t%g\t%u\t%s\t%i", name, name,
-                event.embedded ? kFontAvailable : kFontMissing, kind, kind, event.has_to_unicode ? "/ToUnicode" : "",
-                map, "1", 1.0, 0u, "2", 48);
+                event.embedded ? kFontAvailable : kFontMissing, kind, text_kind,
+                event.has_to_unicode ? "/ToUnicode" : "", map, "1", 1.0, 0u, "2", 48);
 }
 
 // The glyph with its code in the font as the letter's first reading.
@@ -475,6 +485,7 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
   const auto face_of = [&](const pdfread::GlyphEvent& event) {
     if (event.font != described.font || event.font_object != described.font_object ||
         event.embedded != described.embedded || event.has_to_unicode != described.has_to_unicode ||
+        event.text_made_of_codes != described.text_made_of_codes || event.composite != described.composite ||
         event.font_type != described.font_type) {
       described = event;
       face = number_of_face(FontFace(event));

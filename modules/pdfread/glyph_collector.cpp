@@ -85,6 +85,13 @@ bool NamesDingbats(const GfxFont& font) {
   return name.find("dingbats") != std::string::npos;
 }
 
+// Whether a composite font numbers its glyphs in the Identity ordering, whose numbers name no characters.
+bool OfIdentityOrdering(const GfxFont& font) {
+  if (!font.isCIDFont()) return false;
+  const GooString* collection = static_cast<const GfxCIDFont&>(font).getCollection();
+  return collection && std::string_view(collection->toStr()).ends_with("-Identity");
+}
+
 // The glyph's name in a simple font's encoding, or null.
 const char* GlyphNameOf(const GfxState& state, CharCode code, int bytes) {
   GfxFont* font = state.getFont().get();
@@ -321,6 +328,8 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     Ref embedded;
     event.embedded = font->getEmbeddedFontID(&embedded);
     event.has_to_unicode = font->hasToUnicodeCMap();
+    event.text_made_of_codes = !event.has_to_unicode && OfIdentityOrdering(*font);
+    event.composite = font->isCIDFont();
     event.font_type = font->getType();
   }
   event.render_mode = state->getRender();

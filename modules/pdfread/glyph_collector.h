@@ -40,6 +40,10 @@ struct GlyphEvent {
   int font_object = 0;  // the number of the font's object in the file; 0 for a font that is no object of its own
   bool embedded = false;
   bool has_to_unicode = false;
+  // The font maps its codes to no characters: a composite font of the Identity ordering without a ToUnicode map, whose
+  // text the renderer makes up of the glyph numbers themselves.
+  bool text_made_of_codes = false;
+  bool composite = false;  // a font of two-byte or longer codes that number the glyphs of a collection
   int font_type = 0;
   // The text is what a marked span states, and the glyph's code in its font says nothing of it.
   bool actual_text = false;

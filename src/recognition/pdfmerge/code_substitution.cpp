@@ -575,6 +575,16 @@ void codeconv::choose_substitutions() {
     const GroupChoice choice{*this, font};
     FontCodeTable& pairs = font.Table(kPairTable);
     const bool codesShownWrong = RepeatedCodesContradictText(choice, pairs);
+    // Whether a reading that agrees with the text layer is a stray beside the code's own reading: seen a few times
+    // where recognition reads the code otherwise many times over, in words that the speller knows where the text
+    // layer's are not. A Unicode map that names the wrong letter for a glyph agrees now and then where the recogniser
+    // misreads the glyph or the synchronisation pairs it with a neighbour, and that one agreement had kept the wrong
+    // letter at every place of the code.
+    const auto strayAgreement = [&](const ccodp& e0, const ccodp& candidate) {
+      constexpr int kReadingsPerStray = 10;
+      return candidate.n() * kReadingsPerStray <= e0.n() && choice.Agrees(candidate) &&
+             ReadingSpellsWordsTheTextDoesNot(e0);
+    };
     const CodeReadings readings = ReadingsOfCodes(choice, pairs);
     bool spaceReadingSeen = false;
     int spaceReadings = 0;
@@ -660,6 +670,7 @@ void codeconv::choose_substitutions() {
                 break;
               }
               if (agrees || variant) continue;
+              if (strayAgreement(e0, candidate)) continue;
               const bool a = choice.Agrees(candidate);
               const bool v = !a && choice.Accepted(candidate);
               const bool ca = !a && !v && choice.Status(kFontIdentical) && choice.CodeAgrees(candidate);
@@ -760,12 +771,14 @@ void codeconv::choose_substitutions() {
           const std::span<const std::unique_ptr<ccodp>> group{items.begin() + lo, items.begin() + hi};
           // A lone reading that the rules leave undecided would go to the word merge, which takes the recogniser's
           // word over the font's: the font's character stands for it as for one that they would substitute.
-          if (decision != kKeepPdfText && !clearScan_ && !codesShownWrong &&
+          // A text made of glyph numbers states no character that these tests could keep.
+          const bool textStated = !TextMadeOfCodes(font);
+          if (decision != kKeepPdfText && !clearScan_ && !codesShownWrong && textStated &&
               LoneReadingOfAStatedCharacter(group, *items[lo])) {
             decision = kKeepPdfText;
             ReleaseFromLargeFontMark(group);
           }
-          if (decision == kTakeReading && !clearScan_ &&
+          if (decision == kTakeReading && !clearScan_ && textStated &&
               (DisagreeingReadingsOfASmallFont(font, group, *items[lo], choice) ||
                OneGlyphReadAsAnotherLetter(font, readings, *items[lo]) ||
                ScatteredReadingsOfAStatedLetter(group, *items[lo]) || ReadingMixesAlphabets(*items[lo]))) {
@@ -869,6 +882,11 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   // A small letter of a small-capitals font is the text that the page states; the recogniser's capital only shows
   // the glyph's shape. The letter stays, and takes the small-capital style where it is written.
   if ((e0.flags & kPairSmallCapitals) && smallCapitalsTake) return kKeepPdfText;
+  // Where a stand-in face drew the font, recognition read the font's own map back: it overrules the map only where
+  // that names no character.
+  if (DrawnByStandIn(font) && StatesACharacter(e0)) return kKeepPdfText;
+  // A text made of glyph numbers states nothing that a reading could contradict, whatever script its numbers fall in.
+  if (TextMadeOfCodes(font) && !agrees && e0.rec.length > 0) return kTakeReading;
   if (clearScan_) {
     if (agrees) return kKeepPdfText;
     if (e0.n() == 1 && e0.rec.counter == 0) return accepted ? kNoDecision : kTakeReading;
@@ -898,6 +916,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   // A PDF text of control units names no character: the glyph of a font without a Unicode table, such as a ligature
   // or a quote of a TeX font. Only recognition can give its letters, however well the font agrees elsewhere.
   if (NamesNoCharacter(e0.pdf) && e0.rec.length > 0) return kTakeReading;
+  // A look-alike of the text layer's letter that makes the page's words where that letter does not is the glyph's own
+  // letter: a map that names "j" for the glyph "i" spells "jn" and "tjde" at every place of the code.
+  if (accepted && e0.n() >= kSeenOften && ReadingSpellsWordsTheTextDoesNot(e0)) return kTakeReading;
   bool toMirrorRule = false;
   if (codeDiffers && open && accepted) {
     const bool caseShiftLetter = e0.n() >= kSeenOften && e0.pdf.length == 1 && e0.rec.length == 1 &&

@@ -211,6 +211,17 @@ std::string_view codeconv::FontField(const ff& font, int k) const {
   return record.substr(0, record.find('\t'));
 }
 
+bool codeconv::DrawnByStandIn(const ff& font) const {
+  constexpr std::string_view kMissingProgram = "0";
+  constexpr std::string_view kStandInKind = "CID-";
+  return FontField(font, 1) == kMissingProgram && FontField(font, 2).starts_with(kStandInKind);
+}
+
+bool codeconv::TextMadeOfCodes(const ff& font) const {
+  constexpr std::string_view kTextOfCodes = "-Codes";
+  return FontField(font, 2).ends_with(kTextOfCodes);
+}
+
 void codeconv::ClearRecDoubt(int recIndex) {
   CVoteObj& obj = (*rec_)[recIndex];
   SetError(obj, 0);

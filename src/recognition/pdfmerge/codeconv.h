@@ -115,6 +115,14 @@ class codeconv {
   std::string_view FontName(const ff& font) const;
   // Field k of the font's attribute record (the TAB-separated text after its name); empty when missing.
   std::string_view FontField(const ff& font, int k) const;
+  // Whether the page's renderer drew the font's glyphs with a stand-in face from the characters of the font's own map:
+  // the PDF names a composite font but holds no program for it. What recognition reads there shows the text layer
+  // back, less what the stand-in cannot draw (a ligature becomes its first letter), and says nothing against it. A
+  // simple font without its program is drawn by the glyph names of its encoding, which a wrong map does not change.
+  bool DrawnByStandIn(const ff& font) const;
+  // Whether the font maps its codes to no characters, so that its text is made of the glyph numbers themselves: the
+  // letters and signs it seems to name are chance, and only recognition tells what the glyphs are.
+  bool TextMadeOfCodes(const ff& font) const;
 
   // Spell-checks the PDF words of [from, to) and marks the letters of the words that the dictionary knows.
   void check_pdf_words(int from, int to);

@@ -28,7 +28,8 @@ constexpr uint32_t kUntrustedLetters = 21;
 constexpr int kUntrustedLetter = 127;
 // A face that recognition made from a scan numbers several copies of the shapes of most of its letters; a face whose
 // other codes for one text concern fewer letters than this draws their alternates, such as the forms that an "f"
-// takes before other letters, and its text is the page's own.
+// takes before other letters, and its text is the page's own. Such a face holds its traced shapes, so a font drawn
+// by a stand-in is none, however many alternates it numbers.
 constexpr uint32_t kClearScanTexts = 3;
 
 // The share of low-entropy groups (percent) that a font needs to count as consistently read.
@@ -91,7 +92,7 @@ void codeconv::set_font_status() {
       font.status = kFontBadRec;
       continue;
     } else if (MostlyReadable(font) && font.conflicts * 100 > 30 * font.groups &&
-               font.conflictingTexts >= kClearScanTexts) {
+               font.conflictingTexts >= kClearScanTexts && !DrawnByStandIn(font)) {
       font.status = kFontClearScan;
       clearScan_ = true;
     } else if ((font.nrrl + font.npi) * 100 > font.nl * 70) {

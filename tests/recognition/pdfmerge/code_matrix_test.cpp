@@ -66,6 +66,7 @@ void AddGlyph(Page& page, LETTER letter, const Glyph& glyph) {
 struct Setting {
   bool capitals = false;
   char16_t (*reading)(char16_t) = nullptr;
+  std::string_view fontRecord = kFontRecord;
 };
 
 // Draws prose and makes its text layer, whose codes show the drawn letters and whose text maps each code through
@@ -83,7 +84,7 @@ std::unique_ptr<Page> MakePage(char16_t (*mapping)(char16_t), const std::string&
   auto made = std::make_unique<Page>();
   Page& page = *made;
   LETTER font{}, symbols{};
-  page.pdf.AddFontFace(font, kFontRecord, false);
+  page.pdf.AddFontFace(font, setting.fontRecord, false);
   page.pdf.AddFontFace(symbols, kSymbolFontRecord, false);
   const auto& words = painter.Words();
   for (size_t w = 0; w < words.size(); ++w) {
@@ -192,6 +193,32 @@ TEST_F(CodeMatrix, PermutedToUnicodeMapIsCorrectedFromRecognition) {
     RecordProperty(name, std::to_string(right));
     std::printf("%s map: %.2f %% of %zu letters right\n", name, 100 * right, page->truth.size());
     EXPECT_GE(right, 0.95) << name;
+  }
+}
+
+// What recognition reads of the text layer's letters says something of the font's Unicode map only where the drawing
+// does not come from that map. A composite font that the PDF names without its program is drawn by a stand-in face,
+// from the characters of the map itself: the map stands against any reading. A simple font without its program is
+// drawn by the glyph names of its encoding, and Type 3 glyphs by the font's own procedures: their readings show the
+// map wrong.
+TEST_F(CodeMatrix, ReadingsOfAFontDrawnByAStandInLeaveItsMapAsItIs) {
+  const struct {
+    std::string_view record;
+    bool mapStands;
+  } kFonts[] = {
+      {kFontRecord, false},
+      {"Junicode\0Junicode\t0\tCID-CID\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48"sv, true},
+      {"Times\0Times\t0\tBase-Base\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48"sv, false},
+      {"T3\0T3\t0\tType 3-Type 3\tx-x/ToUnicode\t/ToUnicode 1\t1\t0\t2\t48"sv, false},
+  };
+  for (const auto& font : kFonts) {
+    const auto page = MakePage(Permuted, "LiberationSerif-Regular", 0, {.fontRecord = font.record});
+    const double right = RightAfterAnalysis(*page);
+    if (font.mapStands) {
+      EXPECT_LT(right, 0.5) << font.record;
+    } else {
+      EXPECT_GE(right, 0.95) << font.record;
+    }
   }
 }
 

@@ -5908,5 +5908,115 @@ TEST_F(PdfText, IndexLettersOfALineUpsideDownAreJudgedAsTheLineReads) {
     }
   }
 }
+
+// A page set with xelatex, whose composite fonts number their glyphs in the Identity ordering, and then stripped of
+// its ToUnicode maps: the text layer is made of glyph numbers, which fall by chance on letters of Greek, Cyrillic and
+// other scripts that the page is not read in, so that the merge had kept those as letters the page states.
+constexpr std::string_view kPageWithoutMaps = R"(\documentclass[12pt]{article}\usepackage{fontspec}
+\setmainfont{Junicode Two Beta}\pagestyle{empty}\begin{document}
+The survey began in the first week of March, when the tide tables allowed a full day of soundings along the outer
+wall. Every reading was taken twice, and the crew wrote each depth in the log before the boat moved on to the next
+buoy. Heavy weather by the way kept the survey vessel in harbour for two days.
+\end{document}
+)";
+
+constexpr std::string_view kMapsRemoved = R"(import re, subprocess
+subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "mapped.pdf", "edit.pdf"], check=True)
+data = open("edit.pdf", "rb").read()
+open("edit.pdf", "wb").write(re.sub(rb"/ToUnicode \d+ 0 R", b"", data))
+subprocess.run("fix-qdf edit.pdf > unmapped.pdf", shell=True, check=True)
+)";
+
+TEST_F(PdfText, GlyphNumbersOfAFontWithoutAUnicodeMapTakeWhatRecognitionReads) {
+  folder_.Write("mapped.tex", kPageWithoutMaps);
+  folder_.Write("unmap.py", kMapsRemoved);
+  Shell("xelatex -interaction=batchmode mapped.tex >/dev/null && /usr/bin/python3 unmap.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  ASSERT_GE(truth.size(), 60u);
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
+      << "the judge reads the map-less file's text layer too";
+  // What stays wrong is where recognition gives a glyph no reading of its own: a comma whose box is not the
+  // recogniser's, or a letter of a ligature that it reads as one.
+  EXPECT_GE(ShareInOrder(Words(Recognise("unmapped.pdf")), truth), 0.85);
+}
+
+// A survey's page set by pdflatex in a Type 1 face, whose ToUnicode maps then name for every small letter the next
+// one ("Tif tvswfz" for "The survey"). Recognition reads each glyph as what it draws, but a few of its readings agree
+// with the map, where it misreads a letter or pairs it with its neighbour's reading, and each such agreement had kept
+// the map's letter at every place of that glyph: "Masch", "tusvey", "ane" at 96 words of 222.
+constexpr std::string_view kSurveyPage = R"(\documentclass[10pt,twocolumn]{article}
+\usepackage[T1]{fontenc}\usepackage{tgpagella}\usepackage[a4paper,margin=2cm]{geometry}
+\begin{document}\section*{Survey of the Western Harbour}
+The survey began in the first week of March, when the tide tables allowed a full day of soundings along the outer wall. Officials from the port office joined the crew on the second morning and affirmed that the old charts had understated the silt by nearly half a metre.\footnote{Soundings were reduced to chart datum with the tide gauge at the lifeboat station.}
+
+Depths were taken every fifteen metres along six transects. The deepest reading, 14.2 m, lay off the northern pier; the shallowest, 2.7 m, lay in the flooded basin behind the fish market.
+
+The dredged volume came to 38 000 m\textsuperscript{3} in the 2\textsuperscript{nd} season and to 41 500 m\textsuperscript{3} in the 3\textsuperscript{rd}.
+
+The work was led by Captain Ruth Alder of the \textsc{Harbour Board} and checked by two outside firms.
+
+Readings 1 to 6 were repeated on 17 April at 06:40, and again on 2 May at 07:15.
+
+\begin{tabular}{lrrr}
+Transect & Length & Deepest & Mean \\
+A & 420 & 14.2 & 8.1 \\
+B & 385 & 11.6 & 6.4 \\
+C & 510 & 9.8 & 5.2
+\end{tabular}
+
+\noindent North pier\\ Lifeboat slip\\ Fish market\\ Ferry ramp
+
+A second campaign is planned for the autumn, after the storms, so that the effect of the winter swell on the flats beside the old quay can be measured before any further dredging is offered for tender.
+\end{document})";
+
+// Sends the target of every single-character entry of the maps in qpdf's editable form one small letter on.
+constexpr std::string_view kShiftMaps = R"py(import re, subprocess
+subprocess.run(["qpdf", "--qdf", "--object-streams=disable", "survey.pdf", "edit.pdf"], check=True)
+data = open("edit.pdf", "rb").read()
+def shifted(entry):
+    target = int(entry.group(2), 16)
+    return entry.group(1) + b"<%04X>" % (target + 1 if 0x61 <= target <= 0x79 else target)
+def entries(stream):
+    if b"beginbf" not in stream.group(0):
+        return stream.group(0)
+    return re.sub(rb"(<[0-9A-Fa-f]+>\s*)<([0-9A-Fa-f]{4})>(?=\s*\n)", shifted, stream.group(0))
+open("edit.pdf", "wb").write(re.sub(rb"stream\r?\n.*?endstream", entries, data, flags=re.S))
+subprocess.run("fix-qdf edit.pdf > shifted.pdf", shell=True, check=True)
+)py";
+
+TEST_F(PdfText, AFewReadingsThatAgreeWithAShiftedMapLeaveItsLettersWrong) {
+  folder_.Write("survey.tex", kSurveyPage);
+  folder_.Write("shift.py", kShiftMaps);
+  Shell("pdflatex -interaction=batchmode survey.tex >/dev/null && /usr/bin/python3 shift.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout survey.pdf -"));
+  ASSERT_GE(truth.size(), 200u);
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout shifted.pdf -")), truth), 0.4)
+      << "the judge reads the shifted maps too";
+  EXPECT_GE(ShareInOrder(Words(Recognise("shifted.pdf")), truth), 0.95);
+}
+
+// The survey as plain text, which an office suite sets in its monospaced face with one embedded TrueType font.
+constexpr std::string_view kSurveyText =
+    R"(The survey began in the first week of March, when the tide tables allowed a full day of soundings along the outer wall. Officials from the port office joined the crew on the second morning and affirmed that the old charts had understated the silt by nearly half a metre.
+
+Depths were taken every fifteen metres along six transects. The deepest reading, 14.2 m, lay off the northern pier; the shallowest, 2.7 m, lay in the flooded basin behind the fish market.
+
+The work was led by Captain Ruth Alder of the Harbour Board and checked by two outside firms. Readings 1 to 6 were repeated on 17 April at 06:40, and again on 2 May at 07:15.
+
+A second campaign is planned for the autumn, after the storms, so that the effect of the winter swell on the flats beside the old quay can be measured before any further dredging is offered for tender.)";
+
+// The office's page with its map shifted as above: the readings of "i", "v" and "x" are the look-alikes of the map's
+// "j", "w" and "y", which had kept those letters ("jn", "tjde", "sjy") though only the readings make words.
+TEST_F(PdfText, LookAlikesOfAShiftedMapsLettersTakeTheirReadingsWhereOnlyTheyMakeWords) {
+  folder_.Write("survey.txt", kSurveyText);
+  folder_.Write("shift.py", kShiftMaps);
+  ConvertWithOffice("survey.txt");
+  Shell("/usr/bin/python3 shift.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout survey.pdf -"));
+  ASSERT_GE(truth.size(), 150u);
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout shifted.pdf -")), truth), 0.4)
+      << "the judge reads the shifted maps too";
+  EXPECT_GE(ShareInOrder(Words(Recognise("shifted.pdf")), truth), 0.9);
+}
 }  // namespace
 }  // namespace velmora::test
