@@ -283,11 +283,51 @@ bool IsStepToFill(const CellMap& map, size_t index, const PageCut& page) {
          cell.thr >= dark - kPaperNoise && NearImageEdge(map, index);
 }
 
+// How many gaps of paper a cut at `threshold` leaves enclosed by black within a rect, touching none of its sides: the
+// counters of letters, one to a letter at most, or the light between the dots of a screen that the cut joins into a
+// net, one to a dot.
+int EnclosedGapsOf(ConstPixelRows pixels, const RECT& rect, int threshold) {
+  const int width = Width(rect), height = Height(rect);
+  if (width <= 0 || height <= 0) return 0;
+  const auto at = [&](int x, int y) { return static_cast<size_t>(y) * width + x; };
+  const auto paper = [&](int x, int y) { return pixels[rect.top + y][rect.left + x] >= threshold; };
+  constexpr std::array<POINT, 4> kSteps = {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}};
+  std::vector<bool> seen(static_cast<size_t>(width) * height, false);
+  std::vector<POINT> pending;
+  int gaps = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (seen[at(x, y)] || !paper(x, y)) continue;
+      seen[at(x, y)] = true;
+      pending.push_back({x, y});
+      bool enclosed = true;
+      while (!pending.empty()) {
+        const POINT point = pending.back();
+        pending.pop_back();
+        enclosed = enclosed && point.x > 0 && point.y > 0 && point.x < width - 1 && point.y < height - 1;
+        for (const POINT step : kSteps) {
+          const int nx = point.x + step.x, ny = point.y + step.y;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height || seen[at(nx, ny)] || !paper(nx, ny)) continue;
+          seen[at(nx, ny)] = true;
+          pending.push_back({nx, ny});
+        }
+      }
+      gaps += enclosed;
+    }
+  }
+  return gaps;
+}
+
+// Print cut halfway to its paper makes this many black pixels or more for each gap it encloses: a letter's strokes
+// hold several times as many pixels as its counters are. A light screen of a few pixels' pitch, cut near its paper,
+// joins its dots into a net of thin runs, edged on both sides, that looks like strokes, with a gap for every dot.
+constexpr int kLeastBlackPerGap = 20;
+
 // A cell of light gray print, as a caption or a side note, takes the threshold of the black print around it where
 // its own edges give none, which lies hardly above its dark class: only the cores of its strokes come out black, less
 // than two in three of the pixels that a cut halfway between its classes makes black. Where the cell, cut there, is
-// strokes, it is cut there instead; a wash, a tint and a plate's tones are no strokes and keep their cut. Gives
-// kNoLevel for a cell that keeps its cut.
+// strokes, it is cut there instead; a wash, a tint and a plate's tones are no strokes and keep their cut, and so does
+// a light screen whose dots that cut joins into a net. Gives kNoLevel for a cell that keeps its cut.
 constexpr int kCoresShare = 3;
 int CutOfLightStrokes(const CellMap& map, size_t index, const PageCut& page, ConstPixelRows pixels, SIZE image) {
   const cinf3& cell = map.cells[index];
@@ -298,6 +338,7 @@ int CutOfLightStrokes(const CellMap& map, size_t index, const PageCut& page, Con
   if (between <= cell.thr) return kNoLevel;
   const Strokes cut = StrokesOf(pixels, rect, cell.thr), halfway = StrokesOf(pixels, rect, between);
   if (!halfway.ArePrint() || kCoresShare * cut.black >= (kCoresShare - 1) * halfway.black) return kNoLevel;
+  if (kLeastBlackPerGap * EnclosedGapsOf(pixels, rect, between) > halfway.black) return kNoLevel;
   return between;
 }
 
