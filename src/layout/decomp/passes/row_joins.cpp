@@ -276,15 +276,17 @@ bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece) {
   // A note stands close to its text, if a ragged edge away; the labels of a table may stand further off.
   const int gutter = side == Side::kLeft ? text.left - note.right : note.left - text.right;
   if (gutter > state.unitDiv2 || !StandsInMargin(state, piece, side)) return false;
-  // The white between them runs down the whole of the text and on past it, where a word space between two pieces of
-  // a line meets the ink of the lines around it. The text's edge is its box: a note may stand level with the white
-  // between two of its lines.
-  const int inner = side == Side::kLeft ? note.right : note.left;
-  const int outer = side == Side::kLeft ? text.left : text.right;
-  const int edge = std::abs(outer - inner) > 2 * state.cellW ? state.cellW : 0;
+  // Some column of cells between them is white down the whole of the text and on past it, where a word space between
+  // two pieces of a line meets the ink of the lines around it. A note may stand level with the white between two
+  // lines of the text, and the text's box may end short of the ink of its longest line.
   const int line = Height(note);
-  return !DecompScaledRectHasBlack(
-      state, {std::min(inner, outer) + edge, text.top - line, std::max(inner, outer) - edge, text.bottom + line});
+  const int step = side == Side::kLeft ? state.cellW : -state.cellW;
+  const int from = side == Side::kLeft ? note.right : note.left - state.cellW;
+  const int to = side == Side::kLeft ? text.left : text.right - state.cellW;
+  for (int x = from; side == Side::kLeft ? x < to : x > to; x += step) {
+    if (!DecompScaledRectHasBlack(state, {x, text.top - line, x + state.cellW, text.bottom + line})) return true;
+  }
+  return false;
 }
 
 bool DecompSameTemplateColumn(DECOMPSTATE& state, int a, int b) {
