@@ -209,6 +209,28 @@ TEST(LetterCase, ALetterAloneOnItsLineIsMeasuredOnThePage) {
   EXPECT_EQ(symbols.front().code, u's');
 }
 
+TEST(LetterCase, ACReadWhereALowTStandsAboveTheXHeightIsTheT) {
+  struct Case {
+    int rise;  // pixels above the x-height of 40
+    std::u16string_view alternatives;
+    char16_t read;
+  };
+  const Case cases[] = {{5, u"t", u't'}, {2, u"t", u'c'}, {5, u"e", u'c'}, {12, u"t", u't'}};
+  for (const Case& item : cases) {
+    std::vector<Symbol> symbols = LettersOf(u"che");
+    symbols[0].box.top -= item.rise;
+    symbols[0].alternatives = item.alternatives;
+    ReadLowTsReadAsC(symbols);
+    EXPECT_EQ(symbols[0].code, item.read) << item.rise;
+  }
+  // A c that sinks below the baseline is no t standing on it.
+  std::vector<Symbol> sunk = LettersOf(u"che");
+  sunk[0].box.top -= 5, sunk[0].box.bottom += 8;
+  sunk[0].alternatives = u"t";
+  ReadLowTsReadAsC(sunk);
+  EXPECT_EQ(sunk[0].code, u'c');
+}
+
 TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne) {
   std::vector<Symbol> symbols = LettersOf(u"Και");
   SettleCaseByHeight(symbols);

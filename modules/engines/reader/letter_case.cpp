@@ -637,6 +637,23 @@ void SettleLoneLettersByPage(std::span<Symbol> symbols, const PrintHeightsOfPage
   });
 }
 
+// How far above the top of the small letters beside it a c's top stands at least to be a t whose stem barely clears the
+// x-height, in x-heights: a round letter overshoots the x-height by a few hundredths, as much as the c's neighbours do.
+constexpr double kLeastRiseOfLowT = 0.08;
+
+void ReadLowTsReadAsC(std::span<Symbol> symbols) {
+  ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
+    Symbol& symbol = symbols[place];
+    if (symbol.code != u'c' || symbol.alternatives.find(u't') == std::u16string::npos || !IsBoxed(symbol)) return;
+    const Symbol* measure = MeasureNear(symbols, first, end, place, false);
+    if (!measure) return;
+    const RECT &letter = BodyOf(symbol), &beside = BodyOf(*measure);
+    const double x_height = Height(beside);
+    if (x_height <= 0 || std::abs(letter.bottom - beside.bottom) > kFarthestFoot * x_height) return;
+    if ((beside.top - letter.top) / x_height >= kLeastRiseOfLowT) Choose(symbol, u't');
+  });
+}
+
 bool AreCaseTwins(char16_t one, char16_t other) {
   const std::optional<SameShape> pair = SameShapeOf(one);
   return pair && one != other && (other == pair->capital || other == pair->small);

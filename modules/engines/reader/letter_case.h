@@ -49,6 +49,11 @@ class PrintHeightsOfPage {
 // standing as low as the small letters may be a small capital, as of "O.S.", and stays.
 void SettleLoneLettersByPage(std::span<Symbol> symbols, const PrintHeightsOfPage& heights);
 
+// A t of a face whose t stands little taller than its small letters, scanned at a low resolution, barely clears the
+// x-height, and the recogniser reads it as a c ("che" for "the"). A c read with the t among its candidates whose top
+// stands clearly above that of a plain x-height letter of its word is the t.
+void ReadLowTsReadAsC(std::span<Symbol> symbols);
+
 // Whether the two letters are a capital and its small letter whose shapes differ only in size, as C and c.
 bool AreCaseTwins(char16_t one, char16_t other);
 

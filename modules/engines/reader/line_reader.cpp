@@ -4722,6 +4722,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropMarksOfSpecksBeforeWords(line, symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
+  ReadLowTsReadAsC(symbols);
   SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
   return symbols;
 }
