@@ -164,6 +164,73 @@ TEST(LetterCase, SmallCapitalsWithoutSmallLettersOfTheirWordAreMeasuredOnTheLine
   EXPECT_EQ(symbols.back().code, u's');
 }
 
+TEST(LetterCase, ALetterAloneInItsWordIsMeasuredOnItsLine) {
+  const DrawnAndSettled cases[] = {
+      // Labels of a diagram among others, and beside a line's text.
+      {u"^P ^s ^Y", u"P S Y"},
+      {u"^M ^w) ^c4", u"M W) C4"},
+      {u"^P s ^Y", u"P s Y"},
+      {u"near ^s here", u"near S here"},
+      {u"near s here", u"near s here"},
+      // A capital as low as the text's small letters may be a small capital; a word of letters that show no case
+      // keeps its reading.
+      {u"near S here", u"near S here"},
+      {u"near ^with here", u"near with here"},
+  };
+  ExpectSettled(cases);
+}
+
+// The letters of a line alone, measured on the print of a page of text whose small letters are 40 pixels high and
+// whose capitals 56.
+std::u16string SettledByPage(std::u16string_view drawn) {
+  PrintHeightsOfPage heights;
+  heights.Add(LettersOf(u"^Then ^Andrew ^Mary ^Paul ^Bert aunt near mean"));
+  std::vector<Symbol> symbols = LettersOf(drawn);
+  SettleLoneLettersByPage(symbols, heights);
+  std::u16string text;
+  for (const Symbol& symbol : symbols)
+    text += std::u16string(symbol.starts_word && !text.empty() ? 1 : 0, u' ') + symbol.code;
+  return text;
+}
+
+TEST(LetterCase, ALetterAloneOnItsLineIsMeasuredOnThePage) {
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^s")), "S");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^x) ^o")), "X) O");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"s")), "s");
+  // A capital as low as the small letters stays; so does a letter beside one that shows the case, or in a word.
+  EXPECT_EQ(ToUtf8(SettledByPage(u"S")), "S");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^s ^P")), "s P");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^so")), "so");
+  // Too few letters measure no page.
+  PrintHeightsOfPage few;
+  few.Add(LettersOf(u"^Then men"));
+  std::vector<Symbol> symbols = LettersOf(u"^s");
+  SettleLoneLettersByPage(symbols, few);
+  EXPECT_EQ(symbols.front().code, u's');
+}
+
+TEST(LetterCase, ACReadWhereALowTStandsAboveTheXHeightIsTheT) {
+  struct Case {
+    int rise;  // pixels above the x-height of 40
+    std::u16string_view alternatives;
+    char16_t read;
+  };
+  const Case cases[] = {{5, u"t", u't'}, {2, u"t", u'c'}, {5, u"e", u'c'}, {12, u"t", u't'}};
+  for (const Case& item : cases) {
+    std::vector<Symbol> symbols = LettersOf(u"che");
+    symbols[0].box.top -= item.rise;
+    symbols[0].alternatives = item.alternatives;
+    ReadLowTsReadAsC(symbols);
+    EXPECT_EQ(symbols[0].code, item.read) << item.rise;
+  }
+  // A c that sinks below the baseline is no t standing on it.
+  std::vector<Symbol> sunk = LettersOf(u"che");
+  sunk[0].box.top -= 5, sunk[0].box.bottom += 8;
+  sunk[0].alternatives = u"t";
+  ReadLowTsReadAsC(sunk);
+  EXPECT_EQ(sunk[0].code, u'c');
+}
+
 TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne) {
   std::vector<Symbol> symbols = LettersOf(u"Και");
   SettleCaseByHeight(symbols);

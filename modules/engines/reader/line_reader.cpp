@@ -4546,6 +4546,74 @@ std::vector<Symbol> OneOnEachBlob(const Symbol& read, const Stretch& stretch) {
   return symbols;
 }
 
+// How wide a blob may be, in its heights, to be one letter read twice: a round or a wide letter stands little wider
+// than high, two of them touching twice as wide.
+constexpr double kWidestLetterReadTwice = 1.6;
+
+// Shown a letter alone whose capital and small letter differ little, C, O, P, S, V, W, X or Z as the label of a
+// diagram or a list's marker, the recogniser weighs the two cases over the letter's columns and reads both, one after
+// the other ("Cc", "Vv", "Pp"), each with the other as its alternative, or reads the letter twice ("oo"). Two such
+// readings in one word, where both stand on the columns of one blob or of the pieces of one, are one letter: the surer
+// reading, with its twin as its alternative. Two letters printed apart stand on two blobs, and the same letter twice
+// stands on one only where the two touch, as wide as two letters; the height of the ink settles the case later.
+char16_t OtherCase(char16_t code) {
+  const char32_t other = isupper_uni(code) ? tolower_uni(code) : toupper_uni(code);
+  return other <= UINT16_MAX ? static_cast<char16_t>(other) : code;
+}
+
+// Whether the letters at `place` and after it are the only letters of their word.
+bool AreOnlyLettersOfWord(const std::vector<Symbol>& read, size_t place) {
+  size_t first = place, end = place + 2;
+  while (first > 0 && !read[first].starts_word) --first;
+  while (end < read.size() && !read[end].starts_word) ++end;
+  for (size_t at = first; at < end; ++at) {
+    if (at != place && at != place + 1 && isalpha_uni(read[at].code)) return false;
+  }
+  return true;
+}
+
+void JoinTwinsReadOnOneLetter(std::vector<Symbol>& read, const Stretch& stretch) {
+  // A letter broken by the scan stands on pieces whose columns overlap.
+  std::vector<RECT> letters;
+  for (const Blob* blob : stretch.blobs) letters.push_back(blob->box);
+  std::ranges::sort(letters, {}, &RECT::left);
+  std::vector<RECT> joined;
+  for (const RECT& box : letters) {
+    if (!joined.empty() && box.left < joined.back().right) {
+      joined.back() = Union(joined.back(), box);
+    } else {
+      joined.push_back(box);
+    }
+  }
+  const auto letter_under = [&](const Symbol& one, const Symbol& other) -> const RECT* {
+    for (const RECT& box : joined) {
+      const auto within = [&](int column) { return column >= box.left && column < box.right; };
+      if (within(one.rough_centre) && within(other.rough_centre)) return &box;
+    }
+    return nullptr;
+  };
+  const auto holds = [](const Symbol& symbol, char16_t code) {
+    return symbol.alternatives.find(code) != std::u16string::npos;
+  };
+  const auto other_cases = [&](const Symbol& one, const Symbol& other) {
+    return one.code != other.code && isalpha_uni(one.code) && tolower_uni(one.code) == tolower_uni(other.code) &&
+           holds(one, other.code) && holds(other, one.code);
+  };
+  for (size_t i = 0; i + 1 < read.size(); ++i) {
+    Symbol &one = read[i], &other = read[i + 1];
+    if (other.starts_word) continue;
+    const RECT* letter = letter_under(one, other);
+    if (!letter) continue;
+    const bool twice = one.code == other.code && AreCaseTwins(one.code, OtherCase(one.code)) &&
+                       Width(*letter) <= kWidestLetterReadTwice * Height(*letter) && AreOnlyLettersOfWord(read, i);
+    if (!twice && !other_cases(one, other)) continue;
+    const bool starts_word = one.starts_word;
+    if (other.uncertainty < one.uncertainty) one = std::move(other);
+    one.starts_word = starts_word;
+    read.erase(read.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
 // Reads the line by its stretches; `apart` where each blob is read as a stretch of its own.
 std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretch>& stretches, bool apart,
                                   const Alphabet& alphabet, Rendering rendering, const GraySource& gray,
@@ -4568,10 +4636,12 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
     }
     Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
     std::vector<Symbol> read = ReadAroundLeaders(line, stretch, alphabet, rendering, gray, leaders);
+    JoinTwinsReadOnOneLetter(read, stretch);
     if (capitals) {
       Trace(LogModule::kRecognition, "stretch %d read again framed as capitals", static_cast<int>(index));
       std::vector<Symbol> other =
           ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray, leaders);
+      JoinTwinsReadOnOneLetter(other, capital_stretches[index]);
       if ((IsCapitalsOrFigures(other) || IsAsteriskOfDinkus(other, dinkus)) &&
           MeanUncertainty(other) < MeanUncertainty(read))
         read = std::move(other);
@@ -4702,6 +4772,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropMarksOfSpecksBeforeWords(line, symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
+  ReadLowTsReadAsC(symbols);
   SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
   return symbols;
 }
