@@ -1057,8 +1057,9 @@ TEST_F(Binarizers, ALightDitherSmoothedToGrayStaysWhite) {
 // their threshold cut every dot out, a grid read as lines of "ee". A table's head on a 15 % tint of 133 lpi at 45
 // degrees, a band lower than a cell that straddles two rows of cells: its dots touch in the scan and, enlarged, join
 // into a lattice whose bars run on as far as strokes do, taken for light print, and it never filled a cell, whose
-// squares its band covers only in part; its dots were cut out, read as "=" and "©". The tints are now white, and their
-// words keep their strokes.
+// squares its band covers only in part; its dots were cut out, read as "=" and "©". Such a head on the sparse tint
+// leaves a square of its band bare here and there, and neither filled nearly all of a cell. The tints are now white,
+// and their words keep their strokes.
 TEST_F(Binarizers, ALightTintScannedSmallStaysWhite) {
   struct Case {
     const char* what;
@@ -1073,6 +1074,7 @@ TEST_F(Binarizers, ALightTintScannedSmallStaysWhite) {
   const std::vector<Case> cases = {
       {"a sidebar on a sparse tint", 100, 15, 5, {60, 60, kWidth - 60, 380}, {130, 190, 250, 310}, 0},
       {"a table's head on a band of joined dots", 133, 45, 15, {60, 90, kWidth - 60, 156}, {136}, 330},
+      {"a table's head on a sparse tint", 100, 15, 5, {60, 90, kWidth - 60, 156}, {136}, 330},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -422,15 +422,18 @@ struct ScreenDots {
   // or its edge does: the lines of print leave bare squares between them, between their words and over their
   // ascenders.
   bool band = false;
+  // The dotted squares fill nearly all of such a band, as a sparse tint does, which leaves a square bare here and
+  // there.
+  bool sparse_band = false;
 };
 
 // The darkest that a screen's dots may be.
 int LowestDotOf(const PageCut& page) { return page.ink + (page.paper - page.ink) / kScreenDotShare; }
 
-// Whether the dotted squares of a cell's `rows` by `columns`, `count` of them, fill a band without a gap: their bounds
-// reach right across the cell one way and over half of it the other, and every square within them is dotted.
+// Whether the dotted squares of a cell's `rows` by `columns`, `count` of them, fill a band: their bounds reach right
+// across the cell one way and over half of it the other, and `share` in `parts` of the squares within them are dotted.
 template <class Squares>
-bool FormsABand(const Squares& dotted, int rows, int columns, int count) {
+bool FormsABand(const Squares& dotted, int rows, int columns, int count, int share, int parts) {
   int top = rows + 1, bottom = 0, left = columns + 1, right = 0;
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
@@ -441,7 +444,7 @@ bool FormsABand(const Squares& dotted, int rows, int columns, int count) {
   }
   if (count == 0) return false;
   const int high = bottom - top + 1, wide = right - left + 1;
-  if (count != high * wide) return false;
+  if (parts * count < share * high * wide) return false;
   return (high == rows && 2 * wide >= columns) || (wide == columns && 2 * high >= rows);
 }
 
@@ -483,7 +486,8 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
   screen.squares = rows * columns;
   for (int row = 1; row <= rows; ++row)
     screen.dotted_squares += std::ranges::count(std::span(dotted[row]).subspan(1, columns), true);
-  screen.band = FormsABand(dotted, rows, columns, screen.dotted_squares);
+  screen.band = FormsABand(dotted, rows, columns, screen.dotted_squares, 1, 1);
+  screen.sparse_band = FormsABand(dotted, rows, columns, screen.dotted_squares, kEvenSpreadShare, kEvenSpreadParts);
   // A cell of print, whose strokes' cores are dark all around, or one with too few dots anywhere, covers no screen
   // whichever of its dots lie amid others.
   if (screen.flat * kScreenFlatShare >= screen.all_dots || screen.all_dots * kMarkShare < screen.area) return screen;
@@ -756,7 +760,7 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, in
     // A denser screen, smoothed and enlarged, joins its dots into a lattice whose bars run on as far as strokes do;
     // where that lattice fills a band across the cell, it is the screen, not light print.
     if (in_scan_pixels.band) in_scan_pixels.light_print = false;
-    if (in_scan_pixels.Covers() && (in_scan_pixels.SpreadsEvenly() || in_scan_pixels.band))
+    if (in_scan_pixels.Covers() && (in_scan_pixels.SpreadsEvenly() || in_scan_pixels.sparse_band))
       screens[index] = in_scan_pixels;
   }
   const int columns = map.columns, rows = static_cast<int>(map.cells.size()) / columns;
