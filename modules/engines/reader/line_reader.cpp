@@ -1870,8 +1870,11 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
     const bool raised = pieces.size() == 1 && baseline - pieces.front().bottom >= kLowestAnoTeleiaFoot * x_height;
     const Symbol* next = i + 1 < symbols.size() ? &symbols[i + 1] : nullptr;
-    if (!raised && !IsRaisedDot(PiecesStartingAtAMark(line, mark.box, next, baseline, x_height), baseline, x_height))
-      continue;
+    // The recogniser may give the mark the box of the letter before it, a blob of the letter's height that fills
+    // the mark's columns ("λεωφορεία·" in Lato): that ink is the letter's, and the mark's own starts after it.
+    std::vector<RECT> starting = PiecesStartingAtAMark(line, mark.box, next, baseline, x_height);
+    std::erase_if(starting, [&](const RECT& piece) { return piece == mark.box && 2 * Height(piece) > x_height; });
+    if (!raised && !IsRaisedDot(starting, baseline, x_height)) continue;
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = kMiddleDot;
   }
