@@ -54,8 +54,10 @@ constexpr size_t kFewestSymbolsOfAPercentage = 3;
 // The recogniser is mostly unsure of the figures that it reads for the sign, and then the number is read again.
 constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
 // The pairs of figures that the Greek data reads, sure of them, for the sign's two rings in some faces ("3696" for
-// "36%" in Noto Sans, "3666" in FreeSerif): a number that ends in one of them is read again however sure it is.
-constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66"};
+// "36%" in Noto Sans, "3666" in FreeSerif, "3,500" for "3,5%" in FreeSerif, "8,526" in Lato, "11,236" in Lato at
+// 150 dpi, "31,290" for "+1,2%" in GFS Neohellenic): a number that ends in one of them is read again however sure it
+// is, and takes the Latin reading only where that ends in the sign.
+constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"00", u"90"};
 // The recogniser's data that reads the Roman numerals of a text in another script.
 constexpr std::string_view kDataOfRomanNumerals = "eng";
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
@@ -1868,8 +1870,11 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
     const bool raised = pieces.size() == 1 && baseline - pieces.front().bottom >= kLowestAnoTeleiaFoot * x_height;
     const Symbol* next = i + 1 < symbols.size() ? &symbols[i + 1] : nullptr;
-    if (!raised && !IsRaisedDot(PiecesStartingAtAMark(line, mark.box, next, baseline, x_height), baseline, x_height))
-      continue;
+    // The recogniser may give the mark the box of the letter before it, a blob of the letter's height that fills
+    // the mark's columns ("λεωφορεία·" in Lato): that ink is the letter's, and the mark's own starts after it.
+    std::vector<RECT> starting = PiecesStartingAtAMark(line, mark.box, next, baseline, x_height);
+    std::erase_if(starting, [&](const RECT& piece) { return piece == mark.box && 2 * Height(piece) > x_height; });
+    if (!raised && !IsRaisedDot(starting, baseline, x_height)) continue;
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = kMiddleDot;
   }
@@ -3490,7 +3495,15 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
       continue;
     }
     const std::span<const Symbol> figures = own.subspan(sign, own.size() - sign - 1);
-    if (!IsNumberRead(figures) || TextOf(figures) != TextOf(read_figures.first(figures.size()))) continue;
+    const auto begins_with_figures = [&](std::span<const Symbol> read_as) {
+      return read_as.size() >= figures.size() && TextOf(figures) == TextOf(read_as.first(figures.size()));
+    };
+    // The sign of a change may be read as a figure before them ("31,290" for "+1,2%").
+    if (!IsNumberRead(figures) ||
+        !(begins_with_figures(read_figures) ||
+          (sign && read_figures.size() > 1 && begins_with_figures(read_figures.subspan(1))))) {
+      continue;
+    }
     // The marks after the number stay as the script's data read them, which knows its own, as the ano teleia that
     // it may read as a colon. Where the Latin reading has no mark there, a stop or a comma that the script's data read
     // last is the foot of the sign's lower ring.
