@@ -2528,9 +2528,16 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
         (IsIn(kSingleQuotes, symbols[i + 1].code) || IsIn(kDoubleQuotes, symbols[i + 1].code))) {
       continue;
     }
+    // The mark's box may hold its own dot beside the strokes, the two read as the stop alone.
     std::vector<const Blob*> strokes;
+    const Blob* own_point = nullptr;
     for (const Blob& blob : line.blobs) {
-      if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      if (!own_point && SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) == mark.code) {
+        own_point = &blob;
+      } else {
+        strokes.push_back(&blob);
+      }
     }
     const auto hangs_as_a_quote = [&](const Blob* stroke) {
       return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) &&
@@ -2540,13 +2547,15 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
     RECT quote_box{};
     for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
     // The stop stands on the baseline between the letter and the quote, left to no symbol; binarizing may run it a
-    // pixel under the quote's first column.
+    // pixel under the quote's first column. A face that kerns the quote over it sets it under the quote.
     constexpr int kOverlap = 1;
-    const auto point = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
-      const int middle = Center(blob.box).x;
-      return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap && !claimed(blob.box) &&
-             SeparatorOf(blob, line.BaselineAt(middle), line.size) == mark.code;
-    });
+    const auto point =
+        own_point ? std::ranges::find_if(line.blobs, [&](const Blob& blob) { return &blob == own_point; })
+                  : std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+                      const int middle = Center(blob.box).x;
+                      return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap &&
+                             !claimed(blob.box) && SeparatorOf(blob, line.BaselineAt(middle), line.size) == mark.code;
+                    });
     if (point == line.blobs.end()) continue;
     const char16_t quote = strokes.size() == kMostStrokes ? kClosingDoubleQuote : kClosingQuote;
     if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
@@ -2644,6 +2653,81 @@ void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Sy
     mark.alternatives.clear();
     mark.box = mark.body = comma->box;
     mark.rough_centre = Center(comma->box).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
+    ++i;
+  }
+}
+
+void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr std::u16string_view kMarksOfAStopAndAQuote = u":;!?}";
+  // A quote's foot stands near the small letters' top, where the stroke of an exclamation mark whose thin end the scan
+  // lost, or the hook of a question mark, still reaches lower down; its top rises over them by a share of their
+  // height, and it is shorter than they are by a good share, as those strokes are not.
+  constexpr double kLowestQuoteFoot = 0.85;  // in x-heights over the baseline
+  constexpr double kLowestQuoteTop = 1.0 + kLeastQuoteRise;
+  constexpr double kTallestQuote = 0.7;  // in x-heights
+  constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
+  constexpr size_t kMostStrokes = 2;
+  const int x_height = line.x_height ? line.x_height : line.size;
+  if (x_height <= 0 || line.size <= 0) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if (!IsIn(kMarksOfAStopAndAQuote, mark.code) || mark.starts_word || IsEmpty(mark.box) || !isalpha_uni(letter.code))
+      continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const Blob* stop = nullptr;
+    char16_t stop_code = 0;
+    std::vector<const Blob*> strokes;
+    bool other_ink = false;
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      const char16_t separator = stop ? 0 : SeparatorOf(blob, baseline, line.size);
+      if (separator) {
+        stop = &blob;
+        stop_code = separator;
+      } else if (blob.box.bottom <= baseline - kLowestQuoteFoot * x_height &&
+                 blob.box.top <= baseline - kLowestQuoteTop * x_height &&
+                 Height(blob.box) <= kTallestQuote * x_height) {
+        strokes.push_back(&blob);
+      } else {
+        other_ink = true;
+      }
+    }
+    if (!stop || strokes.empty() || strokes.size() > kMostStrokes || other_ink) continue;
+    RECT quote_box{};
+    for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
+    // The quote stands after its stop, or over it, kerned; the two strokes of a double quote run into one blob in
+    // small print.
+    if (Center(quote_box).x < Center(stop->box).x) continue;
+    const bool double_quote =
+        strokes.size() == kMostStrokes || Width(quote_box) > kWidestSingleStroke * Height(quote_box);
+    const char16_t quote = double_quote ? kClosingDoubleQuote : kClosingQuote;
+    if (!alphabet.Allows(stop_code) || !alphabet.Allows(PlainForm(quote, alphabet))) continue;
+    Symbol read_quote{.code = quote,
+                      .uncertainty = mark.uncertainty,
+                      .rough_centre = Center(quote_box).x,
+                      .box = quote_box,
+                      .body = quote_box};
+    // The second stroke of a double quote may stand beyond the mark, read as a single quote of its own.
+    if (i + 1 < symbols.size() && !double_quote) {
+      Symbol& next = symbols[i + 1];
+      const bool closing_single = next.code == kClosingQuote || next.code == u'\'';
+      const RECT both = Union(quote_box, next.box);
+      const auto strokes_in_both =
+          std::ranges::count_if(line.blobs, [&](const Blob& blob) { return Contains(both, Center(blob.box)); });
+      if (closing_single && !next.starts_word && !IsEmpty(next.box) &&
+          static_cast<size_t>(strokes_in_both) == kMostStrokes &&
+          alphabet.Allows(PlainForm(kClosingDoubleQuote, alphabet))) {
+        read_quote.code = kClosingDoubleQuote;
+        read_quote.box = read_quote.body = both;
+        read_quote.rough_centre = Center(both).x;
+        symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      }
+    }
+    mark.code = stop_code;
+    mark.alternatives.clear();
+    mark.box = mark.body = stop->box;
+    mark.rough_centre = Center(stop->box).x;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
     ++i;
   }
@@ -4515,6 +4599,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadClosingQuotesReadAsTheirStops(line, symbols, alphabet);
   ReadAnoTeleiaLeftOut(line, symbols, alphabet);
   ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
+  ReadStopsAndQuotesReadAsOneMark(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);

@@ -315,6 +315,16 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
 void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Symbol>& symbols,
                                             const Alphabet& alphabet);
 
+// So a closing quote kerned over the full stop or comma before it, in small print and on gray scans, reads as one mark
+// of the two pieces: a colon or an exclamation mark of a stop and a single quote ("mill:" for "mill.’"), a semicolon
+// or a brace of a comma and one ("dark;" and "dark}" for "dark,’"), a question mark of a stop and one. A colon's,
+// semicolon's, question mark's or exclamation mark's mark read after a letter, or a brace, whose box holds the ink of a
+// stop or comma on the baseline and one or two strokes rising over the small letters with their foot above their
+// middle, and no other ink, is that stop or comma and a closing quote, single or double by its strokes, where the
+// zone's alphabet holds them: a colon's upper dot stands no higher than the small letters, and the stroke of an
+// exclamation mark or the hook of a question mark reaches down towards its dot. The symbols' boxes are on the page.
+void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
 // reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of
 // a word, which no symbol's box takes in or which a tilde's box holds alone, is the minus, where the zone's alphabet
