@@ -308,7 +308,7 @@ TEST(CommasAndQuotes, AQuestionMarkReadOnACommaAndAQuoteIsThem) {
 TEST(CommasAndQuotes, AMarkReadOnAStopAndAQuoteIsThem) {
   TextLine line;
   line.spine = {{100, 108, 300, 130}};
-  line.size = 30;
+  line.size = 22;
   line.x_height = 22;
   const Blob g = SolidBlob(100, 108, 120, 130), h = SolidBlob(160, 100, 180, 130), e = SolidBlob(183, 108, 200, 130);
   const Blob stop = SolidBlob(122, 126, 126, 130), comma = SolidBlob(123, 125, 127, 137);
@@ -332,6 +332,7 @@ TEST(CommasAndQuotes, AMarkReadOnAStopAndAQuoteIsThem) {
        u"g.\u201D he"},
       {"a double quote run into one blob", u':', {stop, SolidBlob(124, 98, 134, 110)}, false, u"", u"g.\u201D he"},
       {"the second stroke read as a quote of its own", u';', {comma, stroke}, true, u"", u"g,\u201D he"},
+      {"the heavy stop of an old face", u':', {SolidBlob(121, 123, 129, 130), stroke}, false, u"", u"g.\u2019 he"},
       {"a colon", u':', {stop, SolidBlob(122, 110, 126, 114)}, false, u"", u"g: he"},
       {"an exclamation mark", u'!', {stop, SolidBlob(123, 98, 127, 118)}, false, u"", u"g! he"},
       {"a stop without its quote", u':', {stop}, false, u"", u"g: he"},

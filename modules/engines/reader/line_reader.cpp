@@ -2658,6 +2658,27 @@ void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Sy
   }
 }
 
+namespace {
+
+// The full stop or comma that a blob is on the baseline of a line whose small letters are `x_height` high, or 0 where
+// it is neither: a solid dot, as wide as a heavy face sets one, resting on the baseline, or a mark no wider whose head
+// stands on it and whose tail hangs below it, less than a small letter high.
+char16_t StopOnTheBaseline(const Blob& blob, int baseline, int x_height) {
+  constexpr double kWidestStop = 0.45;       // in x-heights
+  constexpr double kHighestCommaHead = 0.5;  // in x-heights over the baseline
+  const int width = Width(blob.box), height = Height(blob.box);
+  if (width > kWidestStop * x_height || blob.ink < kLeastPointFill * width * height) return 0;
+  const bool on_the_baseline = std::abs(blob.box.bottom - baseline) <= kBaselineSlack;
+  if (on_the_baseline && height <= kWidestStop * x_height &&
+      std::max(width, height) <= kMostPointElongation * std::min(width, height))
+    return u'.';
+  const bool comma = blob.box.top >= baseline - kHighestCommaHead * x_height && blob.box.top < baseline &&
+                     blob.box.bottom > baseline + kBaselineSlack && height <= x_height && width < height;
+  return comma ? u',' : 0;
+}
+
+}  // namespace
+
 void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::u16string_view kMarksOfAStopAndAQuote = u":;!?}";
   // A quote's foot stands near the small letters' top, where the stroke of an exclamation mark whose thin end the scan
@@ -2681,7 +2702,7 @@ void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& 
     bool other_ink = false;
     for (const Blob& blob : line.blobs) {
       if (!Contains(mark.box, Center(blob.box))) continue;
-      const char16_t separator = stop ? 0 : SeparatorOf(blob, baseline, line.size);
+      const char16_t separator = stop ? 0 : StopOnTheBaseline(blob, baseline, x_height);
       if (separator) {
         stop = &blob;
         stop_code = separator;
