@@ -379,6 +379,7 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
   const Blob a = SolidBlob(80, 108, 98, 130), s = SolidBlob(100, 108, 120, 130), w = SolidBlob(160, 108, 180, 130),
              e = SolidBlob(183, 108, 200, 130);
   const Blob stop = SolidBlob(122, 126, 126, 130), stroke = SolidBlob(127, 98, 131, 110);
+  const Blob comma = SolidBlob(122, 125, 126, 137), second = SolidBlob(133, 98, 137, 110);
   const struct {
     const char* what;
     char16_t read;
@@ -387,16 +388,19 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
     std::u16string alphabet;
     std::u16string expected;
     bool boxed_on_both = false;
+    bool in_the_letter = false;
   } cases[] = {
       {"a stop and a single quote", u'.', {stop}, {stroke}, false, u"", u"as.\u2019 we"},
       {"a stop boxed with the quote kerned over it", u'.', {stop}, {stroke}, false, u"", u"as.\u2019 we", true},
-      {"a comma boxed with a double quote",
+      {"a comma boxed with a double quote", u',', {comma}, {stroke, second}, false, u"", u"as,\u201D we", true},
+      {"a heavy comma kerned under the letter",
        u',',
-       {SolidBlob(122, 125, 126, 137)},
-       {stroke, SolidBlob(133, 98, 137, 110)},
+       {SolidBlob(117, 125, 125, 137)},
+       {stroke},
        false,
        u"",
-       u"as,\u201D we",
+       u"as,\u2019 we",
+       false,
        true},
       {"a stop and a double quote", u'.', {stop}, {stroke, SolidBlob(133, 98, 137, 110)}, false, u"", u"as.\u201D we"},
       {"a comma and a single quote", u',', {SolidBlob(122, 125, 126, 137)}, {stroke}, false, u"", u"as,\u2019 we"},
@@ -413,7 +417,7 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
     const RECT mark =
         c.boxed_on_the_point ? c.point.front().box : (c.boxed_on_both ? Union(quote, c.point.front().box) : quote);
     std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
-                                   {.code = u's', .box = s.box},
+                                   {.code = u's', .box = c.in_the_letter ? Union(s.box, c.point.front().box) : s.box},
                                    {.code = c.read, .box = mark},
                                    {.code = u'w', .starts_word = true, .box = w.box},
                                    {.code = u'e', .box = e.box}};
@@ -425,13 +429,13 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
     }
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 6) {
+      EXPECT_EQ(symbols[1].box, s.box) << c.what;
       EXPECT_EQ(symbols[2].box, c.point.front().box) << c.what;
       EXPECT_EQ(symbols[3].box, quote) << c.what;
       EXPECT_FALSE(symbols[3].starts_word) << c.what;
     }
   }
   // A quote read right after the stop keeps its strokes, of which the stop's box took the first.
-  const Blob second = SolidBlob(133, 98, 137, 110);
   line.blobs = {a, s, w, e, stop, stroke, second};
   std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
                                  {.code = u's', .box = s.box},

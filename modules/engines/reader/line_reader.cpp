@@ -2508,13 +2508,54 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
   }
 }
 
+namespace {
+
+// The full stop or comma that a blob is on the baseline of a line whose small letters are `x_height` high, or 0 where
+// it is neither: a solid dot, as wide as a heavy face sets one, resting on the baseline, or a mark no wider whose head
+// stands on it and whose tail hangs below it, less than a small letter high. Smaller ink is a speck.
+char16_t StopOnTheBaseline(const Blob& blob, int baseline, int x_height) {
+  constexpr double kWidestStop = 0.45;       // in x-heights
+  constexpr double kHighestCommaHead = 0.5;  // in x-heights over the baseline
+  // A comma's head and tapering tail fill less of its box than a dot does.
+  constexpr double kLeastCommaFill = 0.3;
+  const int width = Width(blob.box), height = Height(blob.box);
+  const double smallest = std::max(kSmallestPoint * x_height, 1.0);
+  if (width > kWidestStop * x_height || width < smallest || height < smallest) return 0;
+  const bool on_the_baseline = std::abs(blob.box.bottom - baseline) <= kBaselineSlack;
+  if (on_the_baseline && height <= kWidestStop * x_height && blob.ink >= kLeastPointFill * width * height &&
+      std::max(width, height) <= kMostPointElongation * std::min(width, height))
+    return u'.';
+  const bool comma = blob.box.top >= baseline - kHighestCommaHead * x_height && blob.box.top < baseline &&
+                     blob.box.bottom > baseline + kBaselineSlack && height <= x_height && width < height &&
+                     blob.ink >= kLeastCommaFill * width * height;
+  return comma ? u',' : 0;
+}
+
+// The letter's boxes without the ink of a mark that they took in, where other ink of the letter's own is left in them.
+void GiveBackInk(Symbol& letter, const Blob& mark, std::span<const Blob> ink) {
+  const auto without_mark = [&](const RECT& box) {
+    RECT own{};
+    for (const Blob& blob : ink) {
+      if (&blob != &mark && Contains(box, Center(blob.box))) own = Union(own, blob.box);
+    }
+    return IsEmpty(own) || !Contains(box, Center(mark.box)) ? box : own;
+  };
+  letter.box = without_mark(letter.box);
+  letter.body = without_mark(letter.body);
+}
+
+}  // namespace
+
 void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
   if (line.size <= 0) return;
   const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
-  if (!small_letters) return;
-  const auto claimed = [&](const RECT& box) {
-    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  if (!small_letters || small_letters->second <= 0) return;
+  const int x_height = small_letters->second;
+  // The letter's box may have taken in the stop kerned under it, as a w's right arm overhangs it.
+  const auto claimed_by_other = [&](const RECT& box, const Symbol& letter) {
+    return std::ranges::any_of(
+        symbols, [&](const Symbol& symbol) { return &symbol != &letter && Contains(symbol.box, Center(box)); });
   };
   constexpr size_t kMostStrokes = 2;
   for (size_t i = 1; i < symbols.size(); ++i) {
@@ -2533,7 +2574,7 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
     const Blob* own_point = nullptr;
     for (const Blob& blob : line.blobs) {
       if (!Contains(mark.box, Center(blob.box))) continue;
-      if (!own_point && SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size) == mark.code) {
+      if (!own_point && StopOnTheBaseline(blob, line.BaselineAt(Center(blob.box).x), x_height) == mark.code) {
         own_point = &blob;
       } else {
         strokes.push_back(&blob);
@@ -2549,13 +2590,14 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
     // The stop stands on the baseline between the letter and the quote, left to no symbol; binarizing may run it a
     // pixel under the quote's first column. A face that kerns the quote over it sets it under the quote.
     constexpr int kOverlap = 1;
-    const auto point =
-        own_point ? std::ranges::find_if(line.blobs, [&](const Blob& blob) { return &blob == own_point; })
-                  : std::ranges::find_if(line.blobs, [&](const Blob& blob) {
-                      const int middle = Center(blob.box).x;
-                      return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap &&
-                             !claimed(blob.box) && SeparatorOf(blob, line.BaselineAt(middle), line.size) == mark.code;
-                    });
+    const auto point = own_point
+                           ? std::ranges::find_if(line.blobs, [&](const Blob& blob) { return &blob == own_point; })
+                           : std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+                               const int middle = Center(blob.box).x;
+                               return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap &&
+                                      !claimed_by_other(blob.box, letter) &&
+                                      StopOnTheBaseline(blob, line.BaselineAt(middle), x_height) == mark.code;
+                             });
     if (point == line.blobs.end()) continue;
     const char16_t quote = strokes.size() == kMostStrokes ? kClosingDoubleQuote : kClosingQuote;
     if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
@@ -2566,6 +2608,7 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
                       .body = quote_box};
     mark.box = mark.body = point->box;
     mark.rough_centre = Center(point->box).x;
+    GiveBackInk(letter, *point, line.blobs);
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
     ++i;
   }
@@ -2657,27 +2700,6 @@ void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Sy
     ++i;
   }
 }
-
-namespace {
-
-// The full stop or comma that a blob is on the baseline of a line whose small letters are `x_height` high, or 0 where
-// it is neither: a solid dot, as wide as a heavy face sets one, resting on the baseline, or a mark no wider whose head
-// stands on it and whose tail hangs below it, less than a small letter high.
-char16_t StopOnTheBaseline(const Blob& blob, int baseline, int x_height) {
-  constexpr double kWidestStop = 0.45;       // in x-heights
-  constexpr double kHighestCommaHead = 0.5;  // in x-heights over the baseline
-  const int width = Width(blob.box), height = Height(blob.box);
-  if (width > kWidestStop * x_height || blob.ink < kLeastPointFill * width * height) return 0;
-  const bool on_the_baseline = std::abs(blob.box.bottom - baseline) <= kBaselineSlack;
-  if (on_the_baseline && height <= kWidestStop * x_height &&
-      std::max(width, height) <= kMostPointElongation * std::min(width, height))
-    return u'.';
-  const bool comma = blob.box.top >= baseline - kHighestCommaHead * x_height && blob.box.top < baseline &&
-                     blob.box.bottom > baseline + kBaselineSlack && height <= x_height && width < height;
-  return comma ? u',' : 0;
-}
-
-}  // namespace
 
 void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::u16string_view kMarksOfAStopAndAQuote = u":;!?}";
