@@ -254,6 +254,28 @@ TEST(StopsUnderClosingQuotes, AStopUnderTheQuoteIsRead) {
   }
 }
 
+// "as.’ we" in a heavy face whose small letters, 22 pixels high, set a full stop wider than a separator between
+// figures: the recogniser read the quote alone and boxed it on the stop too.
+TEST(StopsUnderClosingQuotes, AHeavyStopUnderTheQuoteIsRead) {
+  TextLine line;
+  line.spine = {{80, 108, 300, 130}};
+  line.size = 22;
+  const Blob a = SolidBlob(80, 108, 98, 130), s = SolidBlob(100, 108, 118, 130), w = SolidBlob(160, 108, 180, 130),
+             e = SolidBlob(183, 108, 200, 130);
+  const Blob stop = SolidBlob(120, 123, 128, 130), quote = SolidBlob(127, 98, 131, 110);
+  line.blobs = {a, s, w, e, stop, quote};
+  std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
+                                 {.code = u's', .box = s.box},
+                                 {.code = u'\u2019', .box = Union(stop.box, quote.box)},
+                                 {.code = u'w', .starts_word = true, .box = w.box},
+                                 {.code = u'e', .box = e.box}};
+  ReadStopsUnderClosingQuotesLeftOut(line, symbols, Alphabet{});
+  ASSERT_EQ(symbols.size(), 6U);
+  EXPECT_EQ(symbols[2].code, u'.');
+  EXPECT_EQ(symbols[2].box, stop.box);
+  EXPECT_EQ(symbols[3].box, quote.box);
+}
+
 // "g,” he" on a baseline at row 130, small letters 22 pixels high, set as a face that kerns its closing quote over the
 // comma before it; the recogniser read a question mark on the ink of both. A question mark's own dot rests on the
 // baseline, and its hook reaches down to the small letters' middle.

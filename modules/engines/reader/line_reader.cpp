@@ -2617,6 +2617,13 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
   if (line.size <= 0) return;
+  // A heavy face's stop is wide beside its small letters, wider than a separator between figures.
+  const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
+  const int x_height = small_letters ? small_letters->second : 0;
+  const auto stop_of = [&](const Blob& blob, int baseline) {
+    const char16_t separator = SeparatorOf(blob, baseline, line.size);
+    return separator || x_height <= 0 ? separator : StopOnTheBaseline(blob, baseline, x_height);
+  };
   for (size_t i = 1; i < symbols.size(); ++i) {
     Symbol &letter = symbols[i - 1], &quote = symbols[i];
     if (!IsIn(kClosingQuotes, quote.code) || quote.starts_word || !isalpha_uni(letter.code)) continue;
@@ -2633,10 +2640,10 @@ void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol
     const auto stop = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
       const int middle = Center(blob.box).x;
       return middle > letter_ink.right && middle < quote.box.right && !claimed_by_other(blob.box) &&
-             SeparatorOf(blob, line.BaselineAt(middle), line.size) != 0;
+             stop_of(blob, line.BaselineAt(middle)) != 0;
     });
     if (stop == line.blobs.end()) continue;
-    const char16_t code = SeparatorOf(*stop, line.BaselineAt(Center(stop->box).x), line.size);
+    const char16_t code = stop_of(*stop, line.BaselineAt(Center(stop->box).x));
     if (!alphabet.Allows(code)) continue;
     Symbol read{.code = code,
                 .uncertainty = quote.uncertainty,
@@ -2644,7 +2651,12 @@ void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol
                 .box = stop->box,
                 .body = stop->box};
     letter.box = letter_ink;
-    const RECT quote_ink = InkWithoutSeparators(line, quote);
+    RECT quote_ink{};
+    for (const Blob& blob : line.blobs) {
+      if (&blob != &*stop && Contains(quote.box, blob.box) &&
+          !SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size))
+        quote_ink = Union(quote_ink, blob.box);
+    }
     if (!IsEmpty(quote_ink)) quote.box = quote.body = quote_ink;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
     ++i;

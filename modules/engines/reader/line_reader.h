@@ -300,11 +300,12 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A closing quote kerned close after a full stop or a comma in small print, "always.’ “As", is now and then left out,
-// and the stop that the recogniser read is boxed on the quote's ink, the stop's own dot left to no symbol. A stop or
-// comma read after a letter whose box holds one or two narrow strokes hanging over the small letters as a quote does,
-// with the dot of that stop on the baseline between the letter and them, is that stop and a closing quote, single or
-// double by its strokes, where the zone's alphabet holds it and no quote is read right after the stop. The symbols'
-// boxes are on the page.
+// and the stop that the recogniser read is boxed on the quote's ink, the stop's own dot left to no symbol or to the
+// box of the letter whose arm overhangs it, or boxed with the quote. A stop or comma read after a letter whose box
+// holds one or two narrow strokes hanging over the small letters as a quote does, with the dot of that stop on the
+// baseline between the letter and them or in its own box, is that stop and a closing quote, single or double by its
+// strokes, where the zone's alphabet holds it and no quote is read right after the stop; the letter gives back the dot.
+// The symbols' boxes are on the page.
 void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A face that kerns a closing quote over the comma before it ("will,”" in Libertine) sets the two as a question mark's
