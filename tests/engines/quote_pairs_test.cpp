@@ -193,6 +193,43 @@ TEST(QuotePairs, ASecondStrokeJoinedToTheLetterAfterIsTheQuotes) {
   }
 }
 
+// A heavy face's closing double quote set tight after a comma, "as,” we", is read as a single quote whose box holds
+// both strokes. Boxes on the page: the small letters from row 160 to the baseline at row 182, the strokes 4 by 10
+// pixels from row 148.
+TEST(QuotePairs, ASingleQuoteBoxedOnBothStrokesIsTheDoubleOne) {
+  const auto solid = [](int left, int top, int right, int bottom) {
+    Blob blob;
+    for (int y = top; y < bottom; ++y) blob.Add({y, left, right});
+    return blob;
+  };
+  const struct {
+    const char* name;
+    int second_bottom;  // of the blob beside the first stroke, 0 for none
+    char16_t expected;
+  } cases[] = {
+      {"two strokes", 158, u'\u201D'},
+      {"one stroke", 0, u'\u2019'},
+      {"a stroke beside a stem", 182, u'\u2019'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink = {solid(80, 160, 98, 182),   solid(100, 160, 118, 182), solid(120, 176, 124, 188),
+                             solid(125, 148, 129, 158), solid(150, 160, 170, 182), solid(172, 160, 190, 182)};
+    RECT quote = ink[3].box;
+    if (c.second_bottom) {
+      ink.push_back(solid(131, 148, 135, c.second_bottom));
+      quote = Union(quote, ink.back().box);
+    }
+    std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = ink[0].box},
+                                   {.code = u's', .box = ink[1].box},
+                                   {.code = u',', .box = ink[2].box},
+                                   {.code = u'\u2019', .box = quote},
+                                   {.code = u'w', .starts_word = true, .box = ink[4].box},
+                                   {.code = u'e', .box = ink[5].box}};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[3].code, c.expected) << c.name;
+  }
+}
+
 // In italic the letter after an opening double quote leans back under it, and the recogniser's box of the p in "“pass"
 // takes the quote's second stroke, whose foot stands left of the first one's head. Such a stroke is still the quote's;
 // the dot of an i, a piece of a capital, a stroke that is a letter's only ink, one that hangs down among the small

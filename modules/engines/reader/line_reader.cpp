@@ -1469,6 +1469,25 @@ bool LeansUnderOpeningQuote(const Symbol& quote, const Blob& stroke, std::span<c
 
 }  // namespace
 
+namespace {
+
+// Whether a box holds two blobs alone, and they are the alike strokes of one quote set side by side, each hanging over
+// the small letters.
+bool HoldsTheTwoStrokesOfAQuote(const RECT& box, std::span<const Blob> ink, const std::pair<int, int>& small_letters) {
+  std::vector<const Blob*> strokes;
+  for (const Blob& blob : ink) {
+    if (Contains(box, Center(blob.box))) strokes.push_back(&blob);
+  }
+  if (strokes.size() != static_cast<size_t>(kStrokesOfADoubleQuote)) return false;
+  std::ranges::sort(strokes, {}, [](const Blob* blob) { return blob->box.left; });
+  const auto quote_stroke = [&](const Blob* stroke) {
+    return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) && HangsAsAQuote(stroke->box, small_letters);
+  };
+  return std::ranges::all_of(strokes, quote_stroke) && IsSecondStroke(strokes[1]->box, strokes[0]->box);
+}
+
+}  // namespace
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return IsInkOf(symbol, box); });
@@ -1478,6 +1497,13 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
     const size_t kind = kSingleQuotes.find(quote.code);
     if (kind == kSingleQuotes.npos || IsEmpty(quote.box)) continue;
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
+    // The quote's own box may hold both strokes already, as it does on a heavy face's closing quote after a comma.
+    if (small_letters && HoldsTheTwoStrokesOfAQuote(quote.box, ink, *small_letters)) {
+      quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+      quote.code = kDoubleQuotes[kind];
+      std::erase(quote.alternatives, quote.code);
+      continue;
+    }
     const auto second = std::ranges::find_if(ink, [&](const Blob& blob) {
       return (IsSecondStroke(blob.box, quote.box) && !claimed(blob.box)) ||
              LeansUnderOpeningQuote(quote, blob, symbols, ink, small_letters);

@@ -88,8 +88,9 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 // only one of them and leaves the other stroke to no letter: "‘Why". A single quote beside a stroke of its own size
 // that no symbol's box takes in is the double one, over both, where the zone's alphabet holds it. A closing quote set
 // tight after a comma is read so too, "man,’" for "man,”", the comma's box taking in the quote's first stroke: a stroke
-// in the upper half of a comma's or a full stop's box is not that mark's, and the mark keeps its own ink. `ink` is the
-// line's blobs; the symbols' boxes are on the page.
+// in the upper half of a comma's or a full stop's box is not that mark's, and the mark keeps its own ink. A single
+// quote whose own box holds two alike strokes hanging over the small letters, and nothing else, is the double one too.
+// `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
