@@ -1196,7 +1196,10 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     // after one that a closing quote ends too ("long.” ’Twas").
     const bool opens_elided_word =
         after.starts_word && elided_words && IsElidedWord(symbols, i + 1) && !IsIn(kSingleQuotes, after.code);
-    if (is_quote(before.code) && !opens_elided_word) continue;
+    // So does an opening quote that starts the word after a closing one, "left.’ ‘Her", in the word space nearer to the
+    // word it opens, as the second stroke of a double quote is not.
+    const bool opens_after_a_quote = is_quote(before.code) && after.starts_word && isupper_uni(after.code);
+    if (is_quote(before.code) && !opens_elided_word && !opens_after_a_quote) continue;
     // After a letter or a figure a stroke is as often a piece of a worn letter or a speck as a quote.
     if ((isalpha_uni(before.code) || isdigit_uni(before.code)) && !opens_elided_word) continue;
     std::vector<const Blob*> strokes;
@@ -1208,8 +1211,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     // into its box, and a stroke shaped as a quote is one on a line that reads no other. Before a capital the stroke is
     // as often a piece of its arm that the scan broke off, and in a word space a speck.
     const bool elision = islower_uni(after.code) && !after.starts_word;
-    const Blob* strayed =
-        strokes.empty() && (elision || opens_elided_word) ? StrokeStrayedIntoLetter(after, ink) : nullptr;
+    const Blob* strayed = strokes.empty() && (elision || opens_elided_word || opens_after_a_quote)
+                              ? StrokeStrayedIntoLetter(after, ink)
+                              : nullptr;
     if (strayed) strokes.push_back(strayed);
     // Or the recogniser boxed the letters one place off: the letter's box holds the stroke alone, and the box of the
     // letter after it holds that letter's ink beside its own ("’tw" boxed as "t" on the stroke and "w" on "tw"). Where
@@ -1245,6 +1249,8 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
       }
     }
     const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
+    if (opens_after_a_quote && !opens_elided_word && !(print && box.left - before.box.right > own.left - box.right))
+      continue;
     const bool elided_apostrophe = opens_elided_word && own.left - box.right < box.left - before.box.right &&
                                    elided_small_letters && HangsAsAQuote(box, *elided_small_letters);
     if (!print && !(elision && small_letters && HangsAsAQuote(box, *small_letters)) && !elided_apostrophe) continue;

@@ -110,8 +110,10 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
 // letter keeping its own ink, and one that the letter's box holds alone where the box of the letter after it holds
 // that letter's ink beside its own, the letters boxed one place off. Where English is read, the apostrophe that opens
 // an elided word after a space ("it ’twas", "’Tis") is such a stroke nearer the word than the one before, boxed in
-// any of those ways, and where the t touches the letter after it the two share out their one blob. `ink` is the
-// line's blobs; the symbols' boxes are on the page.
+// any of those ways, and where the t touches the letter after it the two share out their one blob. So is the opening
+// quote of a word after a closing one (".’ ‘Her"), a print of the line's quotes that stands nearer to its capital than
+// to the closing quote, left alone or taken into the capital's box. `ink` is the line's blobs; the symbols' boxes are
+// on the page.
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
