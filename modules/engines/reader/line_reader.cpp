@@ -1198,7 +1198,10 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     // after one that a closing quote ends too ("long.” ’Twas").
     const bool opens_elided_word =
         after.starts_word && elided_words && IsElidedWord(symbols, i + 1) && !IsIn(kSingleQuotes, after.code);
-    if (is_quote(before.code) && !opens_elided_word) continue;
+    // So does an opening quote that starts the word after a closing one, "left.’ ‘Her", in the word space nearer to the
+    // word it opens, as the second stroke of a double quote is not.
+    const bool opens_after_a_quote = is_quote(before.code) && after.starts_word && isupper_uni(after.code);
+    if (is_quote(before.code) && !opens_elided_word && !opens_after_a_quote) continue;
     // After a letter or a figure a stroke is as often a piece of a worn letter or a speck as a quote.
     if ((isalpha_uni(before.code) || isdigit_uni(before.code)) && !opens_elided_word) continue;
     std::vector<const Blob*> strokes;
@@ -1210,8 +1213,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     // into its box, and a stroke shaped as a quote is one on a line that reads no other. Before a capital the stroke is
     // as often a piece of its arm that the scan broke off, and in a word space a speck.
     const bool elision = islower_uni(after.code) && !after.starts_word;
-    const Blob* strayed =
-        strokes.empty() && (elision || opens_elided_word) ? StrokeStrayedIntoLetter(after, ink) : nullptr;
+    const Blob* strayed = strokes.empty() && (elision || opens_elided_word || opens_after_a_quote)
+                              ? StrokeStrayedIntoLetter(after, ink)
+                              : nullptr;
     if (strayed) strokes.push_back(strayed);
     // Or the recogniser boxed the letters one place off: the letter's box holds the stroke alone, and the box of the
     // letter after it holds that letter's ink beside its own ("’tw" boxed as "t" on the stroke and "w" on "tw"). Where
@@ -1247,6 +1251,8 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
       }
     }
     const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
+    if (opens_after_a_quote && !opens_elided_word && !(print && box.left - before.box.right > own.left - box.right))
+      continue;
     const bool elided_apostrophe = opens_elided_word && own.left - box.right < box.left - before.box.right &&
                                    elided_small_letters && HangsAsAQuote(box, *elided_small_letters);
     if (!print && !(elision && small_letters && HangsAsAQuote(box, *small_letters)) && !elided_apostrophe) continue;
@@ -1471,6 +1477,25 @@ bool LeansUnderOpeningQuote(const Symbol& quote, const Blob& stroke, std::span<c
 
 }  // namespace
 
+namespace {
+
+// Whether a box holds two blobs alone, and they are the alike strokes of one quote set side by side, each hanging over
+// the small letters.
+bool HoldsTheTwoStrokesOfAQuote(const RECT& box, std::span<const Blob> ink, const std::pair<int, int>& small_letters) {
+  std::vector<const Blob*> strokes;
+  for (const Blob& blob : ink) {
+    if (Contains(box, Center(blob.box))) strokes.push_back(&blob);
+  }
+  if (strokes.size() != static_cast<size_t>(kStrokesOfADoubleQuote)) return false;
+  std::ranges::sort(strokes, {}, [](const Blob* blob) { return blob->box.left; });
+  const auto quote_stroke = [&](const Blob* stroke) {
+    return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) && HangsAsAQuote(stroke->box, small_letters);
+  };
+  return std::ranges::all_of(strokes, quote_stroke) && IsSecondStroke(strokes[1]->box, strokes[0]->box);
+}
+
+}  // namespace
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return IsInkOf(symbol, box); });
@@ -1480,6 +1505,13 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
     const size_t kind = kSingleQuotes.find(quote.code);
     if (kind == kSingleQuotes.npos || IsEmpty(quote.box)) continue;
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
+    // The quote's own box may hold both strokes already, as it does on a heavy face's closing quote after a comma.
+    if (small_letters && HoldsTheTwoStrokesOfAQuote(quote.box, ink, *small_letters)) {
+      quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+      quote.code = kDoubleQuotes[kind];
+      std::erase(quote.alternatives, quote.code);
+      continue;
+    }
     const auto second = std::ranges::find_if(ink, [&](const Blob& blob) {
       return (IsSecondStroke(blob.box, quote.box) && !claimed(blob.box)) ||
              LeansUnderOpeningQuote(quote, blob, symbols, ink, small_letters);
@@ -2555,13 +2587,54 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
   }
 }
 
+namespace {
+
+// The full stop or comma that a blob is on the baseline of a line whose small letters are `x_height` high, or 0 where
+// it is neither: a solid dot, as wide as a heavy face sets one, resting on the baseline, or a mark no wider whose head
+// stands on it and whose tail hangs below it, less than a small letter high. Smaller ink is a speck.
+char16_t StopOnTheBaseline(const Blob& blob, int baseline, int x_height) {
+  constexpr double kWidestStop = 0.45;       // in x-heights
+  constexpr double kHighestCommaHead = 0.5;  // in x-heights over the baseline
+  // A comma's head and tapering tail fill less of its box than a dot does.
+  constexpr double kLeastCommaFill = 0.3;
+  const int width = Width(blob.box), height = Height(blob.box);
+  const double smallest = std::max(kSmallestPoint * x_height, 1.0);
+  if (width > kWidestStop * x_height || width < smallest || height < smallest) return 0;
+  const bool on_the_baseline = std::abs(blob.box.bottom - baseline) <= kBaselineSlack;
+  if (on_the_baseline && height <= kWidestStop * x_height && blob.ink >= kLeastPointFill * width * height &&
+      std::max(width, height) <= kMostPointElongation * std::min(width, height))
+    return u'.';
+  const bool comma = blob.box.top >= baseline - kHighestCommaHead * x_height && blob.box.top < baseline &&
+                     blob.box.bottom > baseline + kBaselineSlack && height <= x_height && width < height &&
+                     blob.ink >= kLeastCommaFill * width * height;
+  return comma ? u',' : 0;
+}
+
+// The letter's boxes without the ink of a mark that they took in, where other ink of the letter's own is left in them.
+void GiveBackInk(Symbol& letter, const Blob& mark, std::span<const Blob> ink) {
+  const auto without_mark = [&](const RECT& box) {
+    RECT own{};
+    for (const Blob& blob : ink) {
+      if (&blob != &mark && Contains(box, Center(blob.box))) own = Union(own, blob.box);
+    }
+    return IsEmpty(own) || !Contains(box, Center(mark.box)) ? box : own;
+  };
+  letter.box = without_mark(letter.box);
+  letter.body = without_mark(letter.body);
+}
+
+}  // namespace
+
 void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
   if (line.size <= 0) return;
   const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
-  if (!small_letters) return;
-  const auto claimed = [&](const RECT& box) {
-    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  if (!small_letters || small_letters->second <= 0) return;
+  const int x_height = small_letters->second;
+  // The letter's box may have taken in the stop kerned under it, as a w's right arm overhangs it.
+  const auto claimed_by_other = [&](const RECT& box, const Symbol& letter) {
+    return std::ranges::any_of(
+        symbols, [&](const Symbol& symbol) { return &symbol != &letter && Contains(symbol.box, Center(box)); });
   };
   constexpr size_t kMostStrokes = 2;
   for (size_t i = 1; i < symbols.size(); ++i) {
@@ -2575,9 +2648,16 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
         (IsIn(kSingleQuotes, symbols[i + 1].code) || IsIn(kDoubleQuotes, symbols[i + 1].code))) {
       continue;
     }
+    // The mark's box may hold its own dot beside the strokes, the two read as the stop alone.
     std::vector<const Blob*> strokes;
+    const Blob* own_point = nullptr;
     for (const Blob& blob : line.blobs) {
-      if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      if (!own_point && StopOnTheBaseline(blob, line.BaselineAt(Center(blob.box).x), x_height) == mark.code) {
+        own_point = &blob;
+      } else {
+        strokes.push_back(&blob);
+      }
     }
     const auto hangs_as_a_quote = [&](const Blob* stroke) {
       return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) &&
@@ -2587,13 +2667,16 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
     RECT quote_box{};
     for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
     // The stop stands on the baseline between the letter and the quote, left to no symbol; binarizing may run it a
-    // pixel under the quote's first column.
+    // pixel under the quote's first column. A face that kerns the quote over it sets it under the quote.
     constexpr int kOverlap = 1;
-    const auto point = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
-      const int middle = Center(blob.box).x;
-      return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap && !claimed(blob.box) &&
-             SeparatorOf(blob, line.BaselineAt(middle), line.size) == mark.code;
-    });
+    const auto point = own_point
+                           ? std::ranges::find_if(line.blobs, [&](const Blob& blob) { return &blob == own_point; })
+                           : std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+                               const int middle = Center(blob.box).x;
+                               return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap &&
+                                      !claimed_by_other(blob.box, letter) &&
+                                      StopOnTheBaseline(blob, line.BaselineAt(middle), x_height) == mark.code;
+                             });
     if (point == line.blobs.end()) continue;
     const char16_t quote = strokes.size() == kMostStrokes ? kClosingDoubleQuote : kClosingQuote;
     if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
@@ -2604,6 +2687,7 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
                       .body = quote_box};
     mark.box = mark.body = point->box;
     mark.rough_centre = Center(point->box).x;
+    GiveBackInk(letter, *point, line.blobs);
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
     ++i;
   }
@@ -2612,6 +2696,13 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
   if (line.size <= 0) return;
+  // A heavy face's stop is wide beside its small letters, wider than a separator between figures.
+  const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
+  const int x_height = small_letters ? small_letters->second : 0;
+  const auto stop_of = [&](const Blob& blob, int baseline) {
+    const char16_t separator = SeparatorOf(blob, baseline, line.size);
+    return separator || x_height <= 0 ? separator : StopOnTheBaseline(blob, baseline, x_height);
+  };
   for (size_t i = 1; i < symbols.size(); ++i) {
     Symbol &letter = symbols[i - 1], &quote = symbols[i];
     if (!IsIn(kClosingQuotes, quote.code) || quote.starts_word || !isalpha_uni(letter.code)) continue;
@@ -2628,10 +2719,10 @@ void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol
     const auto stop = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
       const int middle = Center(blob.box).x;
       return middle > letter_ink.right && middle < quote.box.right && !claimed_by_other(blob.box) &&
-             SeparatorOf(blob, line.BaselineAt(middle), line.size) != 0;
+             stop_of(blob, line.BaselineAt(middle)) != 0;
     });
     if (stop == line.blobs.end()) continue;
-    const char16_t code = SeparatorOf(*stop, line.BaselineAt(Center(stop->box).x), line.size);
+    const char16_t code = stop_of(*stop, line.BaselineAt(Center(stop->box).x));
     if (!alphabet.Allows(code)) continue;
     Symbol read{.code = code,
                 .uncertainty = quote.uncertainty,
@@ -2639,7 +2730,12 @@ void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol
                 .box = stop->box,
                 .body = stop->box};
     letter.box = letter_ink;
-    const RECT quote_ink = InkWithoutSeparators(line, quote);
+    RECT quote_ink{};
+    for (const Blob& blob : line.blobs) {
+      if (&blob != &*stop && Contains(quote.box, blob.box) &&
+          !SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size))
+        quote_ink = Union(quote_ink, blob.box);
+    }
     if (!IsEmpty(quote_ink)) quote.box = quote.body = quote_ink;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
     ++i;
@@ -2691,6 +2787,81 @@ void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Sy
     mark.alternatives.clear();
     mark.box = mark.body = comma->box;
     mark.rough_centre = Center(comma->box).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
+    ++i;
+  }
+}
+
+void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr std::u16string_view kMarksOfAStopAndAQuote = u":;!?}";
+  // A quote's foot stands near the small letters' top, where the stroke of an exclamation mark whose thin end the scan
+  // lost, or the hook of a question mark, still reaches lower down; its top rises over them by a share of their
+  // height, and it is shorter than they are by a good share, as those strokes are not.
+  constexpr double kLowestQuoteFoot = 0.85;  // in x-heights over the baseline
+  constexpr double kLowestQuoteTop = 1.0 + kLeastQuoteRise;
+  constexpr double kTallestQuote = 0.7;  // in x-heights
+  constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
+  constexpr size_t kMostStrokes = 2;
+  const int x_height = line.x_height ? line.x_height : line.size;
+  if (x_height <= 0 || line.size <= 0) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if (!IsIn(kMarksOfAStopAndAQuote, mark.code) || mark.starts_word || IsEmpty(mark.box) || !isalpha_uni(letter.code))
+      continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const Blob* stop = nullptr;
+    char16_t stop_code = 0;
+    std::vector<const Blob*> strokes;
+    bool other_ink = false;
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      const char16_t separator = stop ? 0 : StopOnTheBaseline(blob, baseline, x_height);
+      if (separator) {
+        stop = &blob;
+        stop_code = separator;
+      } else if (blob.box.bottom <= baseline - kLowestQuoteFoot * x_height &&
+                 blob.box.top <= baseline - kLowestQuoteTop * x_height &&
+                 Height(blob.box) <= kTallestQuote * x_height) {
+        strokes.push_back(&blob);
+      } else {
+        other_ink = true;
+      }
+    }
+    if (!stop || strokes.empty() || strokes.size() > kMostStrokes || other_ink) continue;
+    RECT quote_box{};
+    for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
+    // The quote stands after its stop, or over it, kerned; the two strokes of a double quote run into one blob in
+    // small print.
+    if (Center(quote_box).x < Center(stop->box).x) continue;
+    const bool double_quote =
+        strokes.size() == kMostStrokes || Width(quote_box) > kWidestSingleStroke * Height(quote_box);
+    const char16_t quote = double_quote ? kClosingDoubleQuote : kClosingQuote;
+    if (!alphabet.Allows(stop_code) || !alphabet.Allows(PlainForm(quote, alphabet))) continue;
+    Symbol read_quote{.code = quote,
+                      .uncertainty = mark.uncertainty,
+                      .rough_centre = Center(quote_box).x,
+                      .box = quote_box,
+                      .body = quote_box};
+    // The second stroke of a double quote may stand beyond the mark, read as a single quote of its own.
+    if (i + 1 < symbols.size() && !double_quote) {
+      Symbol& next = symbols[i + 1];
+      const bool closing_single = next.code == kClosingQuote || next.code == u'\'';
+      const RECT both = Union(quote_box, next.box);
+      const auto strokes_in_both =
+          std::ranges::count_if(line.blobs, [&](const Blob& blob) { return Contains(both, Center(blob.box)); });
+      if (closing_single && !next.starts_word && !IsEmpty(next.box) &&
+          static_cast<size_t>(strokes_in_both) == kMostStrokes &&
+          alphabet.Allows(PlainForm(kClosingDoubleQuote, alphabet))) {
+        read_quote.code = kClosingDoubleQuote;
+        read_quote.box = read_quote.body = both;
+        read_quote.rough_centre = Center(both).x;
+        symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      }
+    }
+    mark.code = stop_code;
+    mark.alternatives.clear();
+    mark.box = mark.body = stop->box;
+    mark.rough_centre = Center(stop->box).x;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
     ++i;
   }
@@ -4767,6 +4938,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadClosingQuotesReadAsTheirStops(line, symbols, alphabet);
   ReadAnoTeleiaLeftOut(line, symbols, alphabet);
   ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
+  ReadStopsAndQuotesReadAsOneMark(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
