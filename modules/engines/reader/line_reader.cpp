@@ -18,6 +18,7 @@
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/letters_in_spaces.h"
+#include "engines/reader/marks.h"
 #include "engines/reader/small_capitals.h"
 #include "engines/reader/word_gaps.h"
 #include "geometry/regions/dinkus.h"
@@ -4444,6 +4445,25 @@ std::u16string SmallLettersAfter(std::span<const Symbol> symbols, size_t stop) {
   return letters;
 }
 
+// A comma's weight is in its head: the upper half of its box holds this many times the ink of the lower half, where
+// its tail is, however short the blur or the wear left the tail. A full stop, and a speck, is about as heavy in both.
+constexpr double kCommaHeadWeight = 1.5;
+
+// Whether a mark read as a stop inside a sentence is a comma whose tail the blur or the wear of the print cut short: it
+// is larger than every speck the line finder left out beside the line, so that it is print and not dust, it hangs
+// below the baseline as a comma's tail does and a full stop does not, from a head or as a mark taller than wide, and
+// the recogniser saw a comma in it.
+bool IsCommaReadAsAStop(const Symbol& stop, const TextLine& line) {
+  if (std::ranges::find(stop.alternatives, u',') == stop.alternatives.end()) return false;
+  if (stop.box.bottom <= line.BaselineAt(Center(stop.box).x)) return false;
+  const HalvesInk halves = InkOfHalves(stop.box, line.blobs);
+  const bool hangs = halves.upper > 0 && halves.upper >= kCommaHeadWeight * halves.lower;
+  if (!hangs && !IsCommaShaped(stop.box)) return false;
+  const int side = std::max(Width(stop.box), Height(stop.box));
+  return std::ranges::all_of(line.specks,
+                             [&](const Blob& speck) { return std::max(Width(speck.box), Height(speck.box)) < side; });
+}
+
 // A speck of dust set close after a word on a dusty line stands where a full stop stands, at its size, and was read as
 // one ("the sea. was calm"), or, where it took the word space, as a stop between two words ("found.a small house"):
 // its shape does not tell it from a stop. The language does: a full stop inside a line ends a sentence, and the next
@@ -4486,7 +4506,13 @@ void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>&
     // starts a word of its own ("gent.held" is "gent. held"); a word that the dictionaries do not know may be the
     // first part of an address ("www.example"), and keeps its letters as read.
     if (judged && (!abbreviation || listed)) symbols[i + 1].starts_word = true;
-    if (judged && !abbreviation) {
+    if (judged && !abbreviation && IsCommaReadAsAStop(stop, line)) {
+      Symbol& comma = symbols[i];
+      std::erase(comma.alternatives, u',');
+      comma.alternatives.insert(comma.alternatives.begin(), comma.code);
+      comma.code = u',';
+      ++i;
+    } else if (judged && !abbreviation) {
       symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
