@@ -253,21 +253,25 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
 // The ink that a mark boxed by `box` shows, where the line's ink is known.
 // A stub is the comma of a light serif face at 10 points, 300 dpi, after a threshold that left a pixel of its tail
 // below the baseline: its rows taper from a head into a tip off to one side, rightwards or leftwards.
-enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot, kLowStub };
+enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot, kLowStub, kBlurredDot };
 
 // A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest.
 std::vector<Blob> InkOf(const RECT& box, Ink ink) {
   if (ink == Ink::kUnknown) return {};
-  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot || ink == Ink::kLowStub) {
+  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot || ink == Ink::kLowStub ||
+      ink == Ink::kBlurredDot) {
     constexpr std::string_view kStubRight[] = {"", ".###..", "#####.", "..###.", "...##.", "....#."};
     constexpr std::string_view kStubLeft[] = {"", "..###.", ".#####", ".###..", ".##...", ".#...."};
     constexpr std::string_view kSmallDot[] = {"", "", ".##..", "####.", "####.", ".##.."};
     constexpr std::string_view kLowStub[] = {"", "", ".##..", "####.", "####.", "..##.", "...#."};
+    // Blurred, a dot runs down into a drip under its middle: its upper half the heavier, but no tail slants off it.
+    constexpr std::string_view kBlurredDot[] = {"####", "####", ".##.", ".##."};
     const std::span<const std::string_view> rows =
-        ink == Ink::kStubRight  ? std::span<const std::string_view>(kStubRight)
-        : ink == Ink::kStubLeft ? std::span<const std::string_view>(kStubLeft)
-        : ink == Ink::kLowStub  ? std::span<const std::string_view>(kLowStub)
-                                : std::span<const std::string_view>(kSmallDot);
+        ink == Ink::kStubRight    ? std::span<const std::string_view>(kStubRight)
+        : ink == Ink::kStubLeft   ? std::span<const std::string_view>(kStubLeft)
+        : ink == Ink::kLowStub    ? std::span<const std::string_view>(kLowStub)
+        : ink == Ink::kBlurredDot ? std::span<const std::string_view>(kBlurredDot)
+                                  : std::span<const std::string_view>(kSmallDot);
     Blob blob;
     for (int y = 0; y < std::ssize(rows); ++y) {
       for (int x = 0; x < std::ssize(rows[y]); ++x) {
@@ -398,7 +402,7 @@ char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink 
   SettleFullStopsByTail(symbols, ink_of_line);
   commas.Add(symbols);
   ReadWornFullStops(symbols, commas.Height(), next_line.size() >= 2 && OpensASentence(next_line[0], next_line[1]));
-  ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
+  ReadCommasReadAsFullStops(symbols, commas.HeadWeight(), commas.Height());
   return symbols[3].code;
 }
 
@@ -423,7 +427,7 @@ std::u16string SettledStubsOfPage(int lines, Ink ink, int comma_lines = 0) {
   }
   std::u16string marks;
   for (std::vector<Symbol>& symbols : page) {
-    ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
+    ReadCommasReadAsFullStops(symbols, commas.HeadWeight(), commas.Height());
     marks += symbols[3].code;
   }
   return marks;
@@ -509,6 +513,10 @@ TEST(LetterCase, AFullStopThatHangsFromAHeadAsThePagesCommasDoIsAComma) {
       {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u','},
       {6, {95, 95, 102, 102}, Ink::kStubLeft, Ink::kCommaHead, u"the", u','},
       {6, {95, 95, 102, 102}, Ink::kSmallDot, Ink::kCommaHead, u"the", u'.'},
+      // A blurred full stop, as after "vol." before "iv.", hangs two pixels below the baseline with its upper half
+      // the heavier, as the stub does, but its ink runs straight down and it stands a fifth as tall as the page's
+      // commas: a full stop.
+      {6, {95, 98, 99, 102}, Ink::kBlurredDot, Ink::kCommaHead, u"the", u'.'},
       {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"The", u'.'},
       {3, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u'.'},
   };

@@ -458,6 +458,18 @@ bool IsLetterAlone(std::span<const Symbol> symbols, size_t first, size_t end, si
   return true;
 }
 
+// Whether the full stop that ends the word [first, end) stands as short beside the page's commas of `comma_height`, in
+// x-heights, as a worn or blurred full stop does: a blurred dot sinks a pixel or two below the baseline and its upper
+// half may hold the more ink, but it stays a dot, where the page's commas, head and tail, stand far taller. The word's
+// x-height letter measures it, one that may have been read in the wrong case too, as "vol." and "iv." hold no other.
+// With no height, nothing tells.
+bool StandsAsAFullStop(std::span<const Symbol> symbols, size_t first, size_t end, double comma_height) {
+  if (comma_height <= 0) return false;
+  const Symbol* measure = MeasureNear(symbols, first, end, end - 1);
+  if (!measure) return false;
+  return Height(symbols[end - 1].box) <= kTallestWornStop * comma_height * Height(measure->box);
+}
+
 }  // namespace
 
 void CommasOfPage::Add(std::span<const Symbol> symbols) {
@@ -489,12 +501,16 @@ double CommasOfPage::Median(std::vector<double> measures) {
   return *middle;
 }
 
-void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight) {
+void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight, double comma_height) {
   if (comma_head_weight < kHeavyCommaHeads) return;
   const double least_weight = (kEvenDot + comma_head_weight) / 2;
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {
     Symbol& mark = symbols[end - 1];
-    const bool hangs = mark.head_weight > 0 && (mark.head_weight >= least_weight || mark.tapers);
+    // A head heavier than its lower half alone does not make a comma of a mark no taller than a full stop: a blurred
+    // dot that hangs a pixel or two below the baseline is as heavy above. The slant of a tail does.
+    const bool hangs =
+        mark.head_weight > 0 &&
+        (mark.tapers || (mark.head_weight >= least_weight && !StandsAsAFullStop(symbols, first, end, comma_height)));
     if (end - first >= 2 && mark.code == u'.' && hangs && end < symbols.size() && islower_uni(symbols[end].code) &&
         !IsInCapitals(symbols, first, end - 1)) {
       Replace(mark, u',');

@@ -109,7 +109,8 @@ void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sent
 // into a tip off to one side, where the word after them opens with a small letter: the short comma of a light face,
 // thinned, keeps no more than a stub of its tail, and the recogniser takes it for a full stop. The page's commas show
 // how heavy their heads are, where they are heavier than an even dot. A full stop of a scan sinks as unevenly at times,
-// but before a capital or at the line's end, where a sentence may open, or after an abbreviation.
-void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight);
+// but before a capital or at the line's end, where a sentence may open, or after an abbreviation; a mark that stands
+// no taller than a worn full stop beside the page's commas of `comma_height`, in x-heights, stays a full stop.
+void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight, double comma_height = 0);
 
 }  // namespace velmora::reader

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ranges>
@@ -18,6 +19,7 @@
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/letters_in_spaces.h"
+#include "engines/reader/marks.h"
 #include "engines/reader/small_capitals.h"
 #include "engines/reader/word_gaps.h"
 #include "geometry/regions/dinkus.h"
@@ -1935,6 +1937,44 @@ void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbo
   }
 }
 
+namespace {
+
+// The share of a mark's height, from its foot up, that holds the foot of its ink.
+constexpr double kFootOfAMark = 0.2;
+// A question mark's dot is no wider than this share of its hook; the bar a 2 stands on is as wide as its bowl.
+constexpr double kWidestDotUnderAHook = 0.5;
+
+// Whether the ink of a mark, one piece, ends below in a narrow foot under its middle, as a question mark whose dot wear
+// or blur joined to its hook does: a 2 stands on a bar as wide as its bowl.
+bool EndsInADotUnderItsMiddle(const TextLine& line, const RECT& box) {
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::max(0, Height(box))),
+                                        {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()});
+  for (const Blob& blob : line.blobs) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (left >= right) continue;
+      auto& row = rows[static_cast<size_t>(run.y - box.top)];
+      row = {std::min(row.first, left), std::max(row.second, right)};
+    }
+  }
+  std::erase_if(rows, [](const std::pair<int, int>& row) { return row.first >= row.second; });
+  const auto foot_rows = static_cast<std::ptrdiff_t>(std::lround(kFootOfAMark * static_cast<double>(rows.size())));
+  if (foot_rows < 2 || std::ssize(rows) < 3 * foot_rows) return false;
+  const auto width = [](const std::pair<int, int>& row) { return row.second - row.first; };
+  int widest = 0, foot_left = std::numeric_limits<int>::max(), foot_right = std::numeric_limits<int>::min();
+  for (const auto& row : rows) widest = std::max(widest, width(row));
+  for (auto row = rows.end() - foot_rows; row != rows.end(); ++row) {
+    foot_left = std::min(foot_left, row->first);
+    foot_right = std::max(foot_right, row->second);
+  }
+  const int middle = Center(box).x;
+  return foot_right - foot_left <= kWidestDotUnderAHook * widest && foot_left <= middle && middle < foot_right;
+}
+
+}  // namespace
+
 void ReadQuestionMarksReadAsTwos(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
   // Of the line's x-height: the largest dot, how far its foot may stand off the baseline, and the shortest hook.
   constexpr double kLargestDot = 0.45, kFarthestFootOffTheBaseline = 0.15, kShortestHook = 0.8;
@@ -1953,6 +1993,15 @@ void ReadQuestionMarksReadAsTwos(const TextLine& line, std::span<Symbol> symbols
     }
     const int baseline = line.BaselineAt(Center(mark.box).x);
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
+    // Worn or blurred, the dot runs into the hook: one piece that stands on the baseline on a narrow foot.
+    if (pieces.size() == 1 && Height(mark.box) >= kShortestHook * x_height &&
+        std::abs(mark.box.bottom - baseline) <= kFarthestFootOffTheBaseline * x_height + 1 &&
+        EndsInADotUnderItsMiddle(line, mark.box)) {
+      mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+      std::erase(mark.alternatives, u'?');
+      mark.code = u'?';
+      continue;
+    }
     if (pieces.size() != 2) continue;
     const RECT& dot = pieces[0].bottom > pieces[1].bottom ? pieces[0] : pieces[1];
     const RECT& hook = &dot == &pieces[0] ? pieces[1] : pieces[0];
@@ -4628,6 +4677,25 @@ std::u16string SmallLettersAfter(std::span<const Symbol> symbols, size_t stop) {
   return letters;
 }
 
+// A comma's weight is in its head: the upper half of its box holds this many times the ink of the lower half, where
+// its tail is, however short the blur or the wear left the tail. A full stop, and a speck, is about as heavy in both.
+constexpr double kCommaHeadWeight = 1.5;
+
+// Whether a mark read as a stop inside a sentence is a comma whose tail the blur or the wear of the print cut short: it
+// is larger than every speck the line finder left out beside the line, so that it is print and not dust, it hangs
+// below the baseline as a comma's tail does and a full stop does not, from a head or as a mark taller than wide, and
+// the recogniser saw a comma in it.
+bool IsCommaReadAsAStop(const Symbol& stop, const TextLine& line) {
+  if (std::ranges::find(stop.alternatives, u',') == stop.alternatives.end()) return false;
+  if (stop.box.bottom <= line.BaselineAt(Center(stop.box).x)) return false;
+  const HalvesInk halves = InkOfHalves(stop.box, line.blobs);
+  const bool hangs = halves.upper > 0 && halves.upper >= kCommaHeadWeight * halves.lower;
+  if (!hangs && !IsCommaShaped(stop.box)) return false;
+  const int side = std::max(Width(stop.box), Height(stop.box));
+  return std::ranges::all_of(line.specks,
+                             [&](const Blob& speck) { return std::max(Width(speck.box), Height(speck.box)) < side; });
+}
+
 // A speck of dust set close after a word on a dusty line stands where a full stop stands, at its size, and was read as
 // one ("the sea. was calm"), or, where it took the word space, as a stop between two words ("found.a small house"):
 // its shape does not tell it from a stop. The language does: a full stop inside a line ends a sentence, and the next
@@ -4670,7 +4738,13 @@ void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>&
     // starts a word of its own ("gent.held" is "gent. held"); a word that the dictionaries do not know may be the
     // first part of an address ("www.example"), and keeps its letters as read.
     if (judged && (!abbreviation || listed)) symbols[i + 1].starts_word = true;
-    if (judged && !abbreviation) {
+    if (judged && !abbreviation && IsCommaReadAsAStop(stop, line)) {
+      Symbol& comma = symbols[i];
+      std::erase(comma.alternatives, u',');
+      comma.alternatives.insert(comma.alternatives.begin(), comma.code);
+      comma.code = u',';
+      ++i;
+    } else if (judged && !abbreviation) {
       symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;

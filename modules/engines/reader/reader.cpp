@@ -359,10 +359,10 @@ class PageReading {
       const bool sentence_after =
           index + 1 < jobs_.size() && jobs_[index + 1].zone == job.zone && OpensASentence(jobs_[index + 1]);
       ReadWornFullStops(job.symbols, comma_height, sentence_after);
-      ReadCommasReadAsFullStops(job.symbols, comma_head_weight);
+      ReadCommasReadAsFullStops(job.symbols, comma_head_weight, comma_height);
       for (Piece& piece : job.pieces) {
         ReadWornFullStops(piece.symbols, comma_height, sentence_after && piece.to >= job.line.box.right);
-        ReadCommasReadAsFullStops(piece.symbols, comma_head_weight);
+        ReadCommasReadAsFullStops(piece.symbols, comma_head_weight, comma_height);
       }
     }
   }
