@@ -160,6 +160,18 @@ void JoinAtCorners(DECOMPSTATE& state, int index, Direction direction) {
   rect = area;
 }
 
+// Whether the piece stands on the one line of the text, within its rows and on its baseline, as the number of an
+// entry of a list set flush right across a leader: it is part of the line. A side note has lines of its own, and
+// beside a paragraph of two lines or more it has fewer than the text.
+bool StandsOnTheTextsLine(const DECOMPSTATE& state, const RECT& text, const RECT& piece) {
+  // Two lines of the text are more than twice as high as a line of the piece; its foot lies no lower than the text's
+  // descenders and no higher than half its height above them.
+  constexpr int kLinesOfText = 2, kBaselineParts = 2;
+  const int height = Height(piece), slack = state.unitDiv50;
+  if (piece.top < text.top - slack || piece.bottom > text.bottom + slack) return false;
+  return Height(text) < kLinesOfText * height && piece.bottom >= text.bottom - height / kBaselineParts;
+}
+
 // The side with the smallest gap; ties go to the right, the left, below and above, in that order.
 void AttachToNearest(DECOMPSTATE& state, int index) {
   const RECT& rect = state.blocks[index].rect;
@@ -181,7 +193,8 @@ void AttachToNearest(DECOMPSTATE& state, int index) {
   const bool at_head = above < 0 && rect.bottom < state.unit;
   if (target != beside && (at_foot || at_head)) return;
   const int max_gap = Width(rect) < state.unitDiv2 ? state.unitDiv8 : state.unitDiv15;
-  if (OpenBlock(state, target) && least_gap < max_gap && !DecompIsMarginNote(state, target, index)) {
+  if (OpenBlock(state, target) && least_gap < max_gap &&
+      (StandsOnTheTextsLine(state, state.blocks[target].rect, rect) || !DecompIsMarginNote(state, target, index))) {
     DecompMergePair(state, target, index);
   }
 }
