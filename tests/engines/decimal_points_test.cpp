@@ -12,6 +12,7 @@
 
 #include "engines/reader/line_reader.h"
 #include "page/page.h"
+#include "tests/engines/symbol_text.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -240,11 +241,7 @@ TEST(StopsUnderClosingQuotes, AStopUnderTheQuoteIsRead) {
         {.code = u'H', .starts_word = !c.apostrophe, .box = h.box},
         {.code = u'e', .box = e.box}};
     ReadStopsUnderClosingQuotesLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 5) {
       EXPECT_EQ(symbols[0].box, g.box) << c.what;
@@ -311,11 +308,7 @@ TEST(CommasAndQuotes, AQuestionMarkReadOnACommaAndAQuoteIsThem) {
                                    {.code = u'h', .starts_word = true, .box = h.box},
                                    {.code = u'e', .box = e.box}};
     ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 5) {
       EXPECT_EQ(symbols[1].box, comma.box) << c.what;
@@ -375,11 +368,7 @@ TEST(CommasAndQuotes, AMarkReadOnAStopAndAQuoteIsThem) {
     symbols.push_back({.code = u'h', .starts_word = true, .box = h.box});
     symbols.push_back({.code = u'e', .box = e.box});
     ReadStopsAndQuotesReadAsOneMark(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 5) {
       EXPECT_EQ(symbols[1].box, c.ink.front().box) << c.what;
@@ -444,11 +433,7 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
                                    {.code = u'w', .starts_word = true, .box = w.box},
                                    {.code = u'e', .box = e.box}};
     ReadClosingQuotesReadAsTheirStops(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 6) {
       EXPECT_EQ(symbols[1].box, s.box) << c.what;
@@ -503,11 +488,7 @@ TEST(StopsBeforeCommas, AStopAndACommaReadAsOneMarkAreBothRead) {
                                    {.code = c.read, .box = c.read == u',' ? marks : c.first.box},
                                    {.code = u'1', .starts_word = true, .box = figure.box}};
     ReadStopsBeforeCommasLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (codes.size() == 5) {
       EXPECT_EQ(symbols[1].box, c.first.box) << c.what;
@@ -533,11 +514,7 @@ TEST(StopsBeforeCommas, AStopAndACommaBeforeAClosingQuoteAreBothRead) {
                                    {.code = u'\u201D', .box = quote},
                                    {.code = u'h', .starts_word = true, .box = word.box}};
     ReadStopsBeforeCommasLeftOut(line, symbols, Alphabet{});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, u"r.,\u201D h") << static_cast<int>(read);
   }
 }
