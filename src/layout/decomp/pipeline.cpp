@@ -26,8 +26,6 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   DecompChainLineFragments(state);
   DecompJoinJustifiedLines(state);
   if (!second_run) DecompTrimBlockMargins(state);
-  // On boxes that hold their ink and no more.
-  DecompSplitMarginNotes(state);
   DecompDropPunchHoles(state, image, false);
   DecompDropOpenLines(state);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;
