@@ -469,6 +469,8 @@ struct ScreenDots {
   // One bit for each side, by `CellMap::Side`, along which the dotted squares fill a tint's edge or corner that goes on
   // in the next cell that way.
   unsigned edge_sides = 0;
+  // The darkest of the dots of such an edge, wherever they lie: a strip too thin to hold dots amid others.
+  int edge_darkest = kNoLevel;
 };
 
 // The darkest that a screen's dots may be.
@@ -495,6 +497,7 @@ bool FormsABand(const Squares& dotted, int rows, int columns, int count, int sha
 // The sides of a cell along which its dotted squares, `count` of them in its `rows` by `columns`, fill a rectangle
 // without a gap, from that side inwards and over half of the cell along it: a tint's edge or corner that goes on in
 // the next cells that way. One bit for each side, by `CellMap::Side`.
+constexpr int kLeastEdgeDepth = 2;  // squares
 template <class Squares>
 unsigned SidesOfAnEdgeBand(const Squares& dotted, int rows, int columns, int count) {
   int top = rows + 1, bottom = 0, left = columns + 1, right = 0;
@@ -509,8 +512,11 @@ unsigned SidesOfAnEdgeBand(const Squares& dotted, int rows, int columns, int cou
   if (count == 0 || count != high * wide) return 0;
   const auto bit = [](CellMap::Side side) { return 1U << side; };
   unsigned sides = 0;
-  if (2 * wide >= columns) sides |= (top == 1 ? bit(CellMap::kAbove) : 0) | (bottom == rows ? bit(CellMap::kBelow) : 0);
-  if (2 * high >= rows) sides |= (left == 1 ? bit(CellMap::kLeft) : 0) | (right == columns ? bit(CellMap::kRight) : 0);
+  // A strip one square deep may as well be a hairline rule.
+  if (2 * wide >= columns && high >= kLeastEdgeDepth)
+    sides |= (top == 1 ? bit(CellMap::kAbove) : 0) | (bottom == rows ? bit(CellMap::kBelow) : 0);
+  if (2 * high >= rows && wide >= kLeastEdgeDepth)
+    sides |= (left == 1 ? bit(CellMap::kLeft) : 0) | (right == columns ? bit(CellMap::kRight) : 0);
   return sides;
 }
 
@@ -573,6 +579,11 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
   });
   screen.dots = std::accumulate(dots.begin(), dots.end(), 0);
   if (screen.dots > 0) screen.darkest = LevelUnder(dots, kStrayShare);
+  if (screen.edge_sides != 0) {
+    LevelHistogram all{};
+    for_each_dot([&](int, int, int level, bool dot) { all[level] += dot; });
+    screen.edge_darkest = LevelUnder(all, kStrayShare);
+  }
   // The strokes of light print at a low resolution, or of small type, are as thin as a screen's dots and have as
   // little of a core; but they run on for a letter's height or width, where the dots stay apart.
   if (screen.dots * kMarkShare >= screen.area)
@@ -856,8 +867,9 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, in
   std::vector<bool> edge_strips(map.cells.size(), false);
   for (size_t index = 0; index < map.cells.size(); ++index) {
     const ScreenDots& strip = edges[index];
-    if (strip.edge_sides == 0 || strip.darkest == kNoLevel || screens[index].Covers()) continue;
-    const int cut = std::max(LowestDotOf(page), strip.darkest - kPaperNoise);
+    const int darkest = strip.darkest != kNoLevel ? strip.darkest : strip.edge_darkest;
+    if (strip.edge_sides == 0 || darkest == kNoLevel || screens[index].Covers()) continue;
+    const int cut = std::max(LowestDotOf(page), darkest - kPaperNoise);
     const std::array<cinf3*, 4> neighbours = map.Neighbours(map.cells[index]);
     for (size_t side = 0; side < neighbours.size(); ++side) {
       const cinf3* near = neighbours[side];
