@@ -1058,8 +1058,10 @@ TEST_F(Binarizers, ALightDitherSmoothedToGrayStaysWhite) {
 // degrees, a band lower than a cell that straddles two rows of cells: its dots touch in the scan and, enlarged, join
 // into a lattice whose bars run on as far as strokes do, taken for light print, and it never filled a cell, whose
 // squares its band covers only in part; its dots were cut out, read as "=" and "©". Such a head on the sparse tint
-// leaves a square of its band bare here and there, and neither filled nearly all of a cell. The tints are now white,
-// and their words keep their strokes.
+// leaves a square of its band bare here and there, and neither filled nearly all of a cell. A sidebar on a 15 % tint of
+// 150 lpi whose top and bottom edges leave less than half of their cells dotted: the strips held too few dots amid
+// others to cover a screen, their dots joined into a lattice taken for light print, and they stood as lines of junk
+// above and below the sidebar. The tints are now white, and their words keep their strokes.
 TEST_F(Binarizers, ALightTintScannedSmallStaysWhite) {
   struct Case {
     const char* what;
@@ -1075,6 +1077,13 @@ TEST_F(Binarizers, ALightTintScannedSmallStaysWhite) {
       {"a sidebar on a sparse tint", 100, 15, 5, {60, 60, kWidth - 60, 380}, {130, 190, 250, 310}, 0},
       {"a table's head on a band of joined dots", 133, 45, 15, {60, 90, kWidth - 60, 156}, {136}, 330},
       {"a table's head on a sparse tint", 100, 15, 5, {60, 90, kWidth - 60, 156}, {136}, 330},
+      {"a sidebar whose edges hold less than half of their cells",
+       150,
+       15,
+       15,
+       {60, 100, kWidth - 60, 340},
+       {175, 235, 295},
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

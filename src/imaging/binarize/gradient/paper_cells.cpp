@@ -466,6 +466,11 @@ struct ScreenDots {
   // The dotted squares fill nearly all of such a band, as a sparse tint does, which leaves a square bare here and
   // there.
   bool sparse_band = false;
+  // One bit for each side, by `CellMap::Side`, along which the dotted squares fill a tint's edge or corner that goes on
+  // in the next cell that way.
+  unsigned edge_sides = 0;
+  // The darkest of the dots of such an edge, wherever they lie: a strip too thin to hold dots amid others.
+  int edge_darkest = kNoLevel;
 };
 
 // The darkest that a screen's dots may be.
@@ -487,6 +492,32 @@ bool FormsABand(const Squares& dotted, int rows, int columns, int count, int sha
   const int high = bottom - top + 1, wide = right - left + 1;
   if (parts * count < share * high * wide) return false;
   return (high == rows && 2 * wide >= columns) || (wide == columns && 2 * high >= rows);
+}
+
+// The sides of a cell along which its dotted squares, `count` of them in its `rows` by `columns`, fill a rectangle
+// without a gap, from that side inwards and over half of the cell along it: a tint's edge or corner that goes on in
+// the next cells that way. One bit for each side, by `CellMap::Side`.
+constexpr int kLeastEdgeDepth = 2;  // squares
+template <class Squares>
+unsigned SidesOfAnEdgeBand(const Squares& dotted, int rows, int columns, int count) {
+  int top = rows + 1, bottom = 0, left = columns + 1, right = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      if (!dotted[row][column]) continue;
+      top = std::min(top, row), bottom = std::max(bottom, row);
+      left = std::min(left, column), right = std::max(right, column);
+    }
+  }
+  const int high = bottom - top + 1, wide = right - left + 1;
+  if (count == 0 || count != high * wide) return 0;
+  const auto bit = [](CellMap::Side side) { return 1U << side; };
+  unsigned sides = 0;
+  // A strip one square deep may as well be a hairline rule.
+  if (2 * wide >= columns && high >= kLeastEdgeDepth)
+    sides |= (top == 1 ? bit(CellMap::kAbove) : 0) | (bottom == rows ? bit(CellMap::kBelow) : 0);
+  if (2 * high >= rows && wide >= kLeastEdgeDepth)
+    sides |= (left == 1 ? bit(CellMap::kLeft) : 0) | (right == columns ? bit(CellMap::kRight) : 0);
+  return sides;
 }
 
 // Only a cell that found a threshold of its own is judged: where none was found, the page's cuts faint print as well
@@ -529,6 +560,7 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
     screen.dotted_squares += std::ranges::count(std::span(dotted[row]).subspan(1, columns), true);
   screen.band = FormsABand(dotted, rows, columns, screen.dotted_squares, 1, 1);
   screen.sparse_band = FormsABand(dotted, rows, columns, screen.dotted_squares, kEvenSpreadShare, kEvenSpreadParts);
+  screen.edge_sides = SidesOfAnEdgeBand(dotted, rows, columns, screen.dotted_squares);
   // A cell of print, whose strokes' cores are dark all around, or one with too few dots anywhere, covers no screen
   // whichever of its dots lie amid others.
   if (screen.flat * kScreenFlatShare >= screen.all_dots || screen.all_dots * kMarkShare < screen.area) return screen;
@@ -547,6 +579,11 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
   });
   screen.dots = std::accumulate(dots.begin(), dots.end(), 0);
   if (screen.dots > 0) screen.darkest = LevelUnder(dots, kStrayShare);
+  if (screen.edge_sides != 0) {
+    LevelHistogram all{};
+    for_each_dot([&](int, int, int level, bool dot) { all[level] += dot; });
+    screen.edge_darkest = LevelUnder(all, kStrayShare);
+  }
   // The strokes of light print at a low resolution, or of small type, are as thin as a screen's dots and have as
   // little of a core; but they run on for a letter's height or width, where the dots stay apart.
   if (screen.dots * kMarkShare >= screen.area)
@@ -794,10 +831,12 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, in
                      static_cast<int>(std::lround(static_cast<double>(kScreenPitch) * gray.Width() / scan_width)))
           : kScreenPitch;
   std::vector<ScreenDots> screens(map.cells.size());
+  std::vector<ScreenDots> edges(map.cells.size());  // in the scan's pixels, where those are larger
   for (size_t index = 0; index < map.cells.size(); ++index) {
-    screens[index] = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), kScreenPitch);
+    screens[index] = edges[index] = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), kScreenPitch);
     if (screens[index].Covers() || pitch == kScreenPitch) continue;
     ScreenDots in_scan_pixels = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), pitch);
+    edges[index] = in_scan_pixels;
     // A denser screen, smoothed and enlarged, joins its dots into a lattice whose bars run on as far as strokes do;
     // where that lattice fills a band across the cell, it is the screen, not light print.
     if (in_scan_pixels.band) in_scan_pixels.light_print = false;
@@ -821,12 +860,33 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, in
       }
     }
   }
+  // A strip of a tint's edge, less than half a cell deep, holds too few dots amid others to cover a screen, and a
+  // scan's smoothing joins them into a lattice as thin and long as strokes. Beside a cell that drops the tint, one that
+  // covers the screen or one of print cut darker than the dots, the strip is cut away with it; print in the strip
+  // would leave gaps in its band.
+  std::vector<bool> edge_strips(map.cells.size(), false);
+  for (size_t index = 0; index < map.cells.size(); ++index) {
+    const ScreenDots& strip = edges[index];
+    const int darkest = strip.darkest != kNoLevel ? strip.darkest : strip.edge_darkest;
+    if (strip.edge_sides == 0 || darkest == kNoLevel || screens[index].Covers()) continue;
+    const int cut = std::max(LowestDotOf(page), darkest - kPaperNoise);
+    const std::array<cinf3*, 4> neighbours = map.Neighbours(map.cells[index]);
+    for (size_t side = 0; side < neighbours.size(); ++side) {
+      const cinf3* near = neighbours[side];
+      if ((strip.edge_sides & (1U << side)) == 0 || near == nullptr) continue;
+      if (!screens[static_cast<size_t>(near - map.cells.data())].Covers() &&
+          (near->thr == kNoLevel || near->thr >= cut))
+        continue;
+      edge_strips[index] = true;
+      if (cuts[index] == kNoLevel || cut < cuts[index]) cuts[index] = cut;
+    }
+  }
   for (size_t index = 0; index < map.cells.size(); ++index) {
     cinf3& cell = map.cells[index];
     const int threshold = cell.thr != kNoLevel ? cell.thr : global_threshold;
     if (cuts[index] == kNoLevel || cuts[index] >= threshold) continue;
     // A cell of light print beside a screen keeps its strokes, at the cost of a few dots along its border.
-    if (!screens[index].Covers() &&
+    if (!screens[index].Covers() && !edge_strips[index] &&
         (screens[index].light_print ||
          StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), threshold, LowestDotOf(page)).ArePrint())) {
       continue;
