@@ -81,6 +81,7 @@ void SettleMarks(DECOMPSTATE& state) {
 }
 
 void JoinWithinColumns(DECOMPSTATE& state, CImage& image) {
+  DecompJoinRowEnds(state, image);
   DecompJoinStackedBlocks(state);
   DecompJoinTouchingVertical(state);
   DecompVerifyMarginBlocks(state, image);
@@ -109,6 +110,8 @@ void JoinAlongColumnRuns(DECOMPSTATE& state) {
 }
 
 void VerifyAndOrder(DECOMPSTATE& state, CImage& image) {
+  // Single lines are stacked into the blocks of their columns only now.
+  DecompJoinRowEnds(state, image);
   DecompVerifyIsolatedBlocks(state, image);
   DecompVerifyThinBlocks(state, image);
   DecompTakeMotifBands(state, image);

@@ -118,7 +118,63 @@ bool AbsorbBlocksBeside(DECOMPSTATE& state, const CImage& image, int index, Side
   return true;
 }
 
+// The bands of rows with ink in them, from top to bottom: the lines of a block of text.
+std::vector<std::pair<int, int>> InkBands(const CImage& image, const RECT& rect) {
+  std::vector<std::pair<int, int>> bands;
+  const RECT area = Intersection(rect, RectOfSize(image.GetSize()));
+  const std::optional<LockedArea> locked = LockArea(&image, &area, {1});
+  if (!locked || IsEmpty(area)) return bands;
+  for (int y = area.top; y < area.bottom; ++y) {
+    int x = area.left;
+    while (x < area.right && !IsBitSet(locked->rows[y], x)) ++x;
+    if (x == area.right) continue;
+    if (!bands.empty() && bands.back().second == y) {
+      bands.back().second = y + 1;
+    } else {
+      bands.emplace_back(y, y + 1);
+    }
+  }
+  return bands;
+}
+
+// Whether two bands of ink are one line: they share most of the lower one's rows.
+bool SameLine(std::pair<int, int> a, std::pair<int, int> b) {
+  const int common = std::min(a.second, b.second) - std::max(a.first, b.first);
+  return 2 * common > std::min(a.second - a.first, b.second - b.first);
+}
+
+// Whether a narrow stack of short lines ends the rows of the text beside it, as the folios of a contents list or the
+// prices of a list do: every one of its lines stands level with a line of the text, and most lines of the text in
+// its height have one. Line numbers, set every few lines, and notes, set close to their text, are no such stack.
+bool EndsRowsOf(const DECOMPSTATE& state, const CImage& image, const RECT& text, const RECT& stack) {
+  constexpr int kFewestRows = 3;
+  const std::vector<std::pair<int, int>> ends = InkBands(image, stack);
+  if (std::ssize(ends) < kFewestRows) return false;
+  const RECT level{text.left, stack.top - state.unitDiv25, text.right, stack.bottom + state.unitDiv25};
+  const std::vector<std::pair<int, int>> lines = InkBands(image, Intersection(text, level));
+  if (lines.size() < ends.size() || 2 * lines.size() > 3 * ends.size()) return false;
+  return std::ranges::all_of(ends, [&](std::pair<int, int> end) {
+    return std::ranges::any_of(lines, [&](std::pair<int, int> line) { return SameLine(line, end); });
+  });
+}
+
 }  // namespace
+
+void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image) {
+  for (auto [i, stack] : LiveOpen(state)) {
+    if (!IsPlain(stack) || Width(stack) > state.unitDiv2 || DecompIsPunchHole(state, i)) continue;
+    for (const Side side : {Side::kLeft, Side::kRight}) {
+      const std::vector<int> beside = BlocksBeside(state, i, side);
+      if (beside.size() != 1) continue;
+      const int text = beside.front();
+      const DECOMPBLOCK& other = state.blocks[text];
+      if (!IsPlain(other) || Width(other) <= Width(stack) || Height(other) < Height(stack)) continue;
+      if (DecompIsMarginNote(state, text, i) || !EndsRowsOf(state, image, other.rect, stack.rect)) continue;
+      const std::array members{text, i};
+      if (MergeIfFree(state, members)) break;
+    }
+  }
+}
 
 void DecompSingleColumnRows(DECOMPSTATE& state, const CImage& image) {
   if (state.layoutMode != kLayoutNone || !IsSingleColumn(state)) return;
