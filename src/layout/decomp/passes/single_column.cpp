@@ -164,13 +164,14 @@ void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image) {
   for (auto [i, stack] : LiveOpen(state)) {
     if (!IsPlain(stack) || Width(stack) > state.unitDiv2 || DecompIsPunchHole(state, i)) continue;
     for (const Side side : {Side::kLeft, Side::kRight}) {
-      const std::vector<int> beside = BlocksBeside(state, i, side);
-      if (beside.size() != 1) continue;
-      const int text = beside.front();
-      const DECOMPBLOCK& other = state.blocks[text];
-      if (!IsPlain(other) || Width(other) <= Width(stack) || Height(other) < Height(stack)) continue;
-      if (DecompIsMarginNote(state, text, i) || !EndsRowsOf(state, image, other.rect, stack.rect)) continue;
-      const std::array members{text, i};
+      // The text may stand in a few blocks, a paragraph's worth of rows each.
+      std::vector<int> members = BlocksBeside(state, i, side);
+      if (members.empty() || !std::ranges::all_of(members, [&](int k) { return IsPlain(state.blocks[k]); })) continue;
+      const RECT text = BoxOf(state, members);
+      if (Width(text) <= Width(stack)) continue;
+      const bool note = std::ranges::any_of(members, [&](int k) { return DecompIsMarginNote(state, k, i); });
+      if (note || !EndsRowsOf(state, image, text, stack.rect)) continue;
+      members.push_back(i);
       if (MergeIfFree(state, members)) break;
     }
   }
