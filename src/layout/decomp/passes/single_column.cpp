@@ -158,6 +158,61 @@ bool EndsRowsOf(const DECOMPSTATE& state, const CImage& image, const RECT& text,
   });
 }
 
+// The first or the last column of ink of a band of rows within `rect`, or -1 if it has none.
+int InkEdge(const CImage& image, const RECT& rect, std::pair<int, int> band, Side side) {
+  const RECT area = Intersection(RECT{rect.left, band.first, rect.right, band.second}, RectOfSize(image.GetSize()));
+  const std::optional<LockedArea> locked = LockArea(&image, &area, {1});
+  if (!locked || IsEmpty(area)) return -1;
+  int edge = -1;
+  for (int y = area.top; y < area.bottom; ++y) {
+    if (side == Side::kLeft) {
+      for (int x = area.left; x < (edge < 0 ? area.right : edge); ++x) {
+        if (IsBitSet(locked->rows[y], x)) {
+          edge = x;
+          break;
+        }
+      }
+    } else {
+      for (int x = area.right - 1; x >= std::max(edge, area.left); --x) {
+        if (IsBitSet(locked->rows[y], x)) {
+          edge = x;
+          break;
+        }
+      }
+    }
+  }
+  return edge;
+}
+
+// Whether two blocks side by side are the two sides of a river of word spaces down a paragraph of loose lines: the
+// white between them is no wider than a word space, their lines pair off one to one, and the lines of both end
+// raggedly at the river, where columns, and the columns of a table, begin flush or end flush at their gutter. The
+// left block may keep the paragraph's short last line for its own.
+bool AreSidesOfARiver(const CImage& image, const RECT& left, const RECT& right) {
+  constexpr int kFewestRows = 3;
+  constexpr int kRaggedParts = 3;  // a ragged edge wanders by a third of a line's height or more
+  const std::vector<std::pair<int, int>> right_lines = InkBands(image, right);
+  if (std::ssize(right_lines) < kFewestRows) return false;
+  std::vector<int> heights;
+  for (const auto& [top, bottom] : right_lines) heights.push_back(bottom - top);
+  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+  const int line = heights[heights.size() / 2];
+  if (right.left - left.right > line) return false;
+  const RECT level{left.left, right.top, left.right, right.bottom};
+  const std::vector<std::pair<int, int>> left_lines = InkBands(image, Intersection(left, level));
+  if (left_lines.size() != right_lines.size()) return false;
+  int ends_low = INT32_MAX, ends_high = INT32_MIN, starts_low = INT32_MAX, starts_high = INT32_MIN;
+  for (size_t k = 0; k < left_lines.size(); ++k) {
+    if (!SameLine(left_lines[k], right_lines[k])) return false;
+    const int end = InkEdge(image, left, left_lines[k], Side::kRight);
+    const int start = InkEdge(image, right, right_lines[k], Side::kLeft);
+    if (end < 0 || start < 0) return false;
+    ends_low = std::min(ends_low, end), ends_high = std::max(ends_high, end);
+    starts_low = std::min(starts_low, start), starts_high = std::max(starts_high, start);
+  }
+  return kRaggedParts * (ends_high - ends_low) >= line && kRaggedParts * (starts_high - starts_low) >= line;
+}
+
 }  // namespace
 
 void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image) {
@@ -173,6 +228,20 @@ void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image) {
       if (note || !EndsRowsOf(state, image, text, stack.rect)) continue;
       members.push_back(i);
       if (MergeIfFree(state, members)) break;
+    }
+  }
+}
+
+void DecompJoinRiverSides(DECOMPSTATE& state, const CImage& image) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (auto [i, block] : LiveOpen(state)) {
+      if (!IsPlain(block) || DecompIsPunchHole(state, i)) continue;
+      const OpenNeighbour next = NearestOpen(state, Side::kRight, i);
+      if (!next || !IsPlain(*next) || !IsLive(*next) || !ShareRows(block.rect, next->rect)) continue;
+      if (!AreSidesOfARiver(image, block.rect, next->rect)) continue;
+      const std::array members{i, next.index};
+      joined |= MergeIfFree(state, members);
     }
   }
 }
