@@ -4,6 +4,7 @@
 
 #include "engine/arabic/display_order.h"
 #include "engine/arabic/fix_context.h"
+#include "engine/arabic/number_fixes.h"
 #include "engine/arabic/spacing_rules.h"
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -170,6 +171,50 @@ TEST(ArabicDisplayOrder, KeepsTheDigitsOfANumberInOrderAroundADirectionMark) {
 // The mark that the recogniser reads after a Latin word of an Arabic line can have a box among the word's letters:
 // back in reading order it closes the word, which a strong mark in its midst would cut into two runs that the display
 // order sets in reverse ("nLondo").
+// The recogniser reads a number of Arabic-Indic digits from the right, as it reads the letters, and hands its boxes
+// out from the left: "10" drawn comes as zero on the tall stroke and one on the dot. The shapes of zero and one
+// show such a run; a run whose codes fit their boxes, or that holds neither a zero nor a one, keeps its order.
+TEST(ArabicNumbers, TurnsBackTheDigitsOfANumberReadFromTheRight) {
+  constexpr char16_t kZero = u'\u0660', kOne = u'\u0661', kTwo = u'\u0662', kFive = u'\u0665';
+  constexpr char16_t kRightToLeftMark = u'\u200F';
+  enum Shape { kDot, kStroke, kWide };
+  struct Digit {
+    char16_t code;
+    Shape shape;
+  };
+  struct Case {
+    std::vector<Digit> digits;  // in display order, left to right
+    std::u16string turned;
+  };
+  const std::vector<Case> cases = {
+      {{{kZero, kStroke}, {kOne, kDot}}, u"\u0661\u0660"},                                  // 10 read as 01
+      {{{kZero, kWide}, {kOne, kStroke}, {kFive, kDot}}, u"\u0665\u0661\u0660"},            // 510 read as 015
+      {{{kZero, kStroke}, {kRightToLeftMark, kDot}, {kOne, kDot}}, u"\u0661\u200F\u0660"},  // a mark between
+      {{{kOne, kStroke}, {kZero, kDot}}, u"\u0661\u0660"},                                  // read right
+      {{{kTwo, kWide}, {kFive, kWide}}, u"\u0662\u0665"},                                   // nothing shows it
+      {{{kZero, kStroke}, {kOne, kStroke}}, u"\u0660\u0661"},  // turned, a zero stands on a stroke
+      {{{kZero, kStroke}, {kOne, kDot}, {u' ', kDot}, {kOne, kStroke}}, u"\u0661\u0660 \u0661"},  // runs apart
+  };
+  CPage page;
+  for (const Case& c : cases) {
+    CLetterCont letters;
+    int x = 100;
+    for (const Digit& digit : c.digits) {
+      const int width = digit.shape == kWide ? 16 : 7;
+      LETTER letter = LetterAt(digit.code, x, width);
+      if (digit.shape == kDot) SetBox(letter, {x, kBaseline - 18, x + width, kBaseline - 11});
+      letters.AddLetter(letter);
+      x += width + 4;
+    }
+    letters.AddLineEnd();
+    AraFixContext context{page, nullptr, letters};
+    TurnMirroredDigitRuns(context);
+    std::u16string text = TextOf(letters);
+    while (!text.empty() && text.back() == u' ') text.pop_back();
+    EXPECT_EQ(text, c.turned) << "case " << (&c - cases.data());
+  }
+}
+
 TEST(ArabicDisplayOrder, PutsTheMarkInALatinWordBehindIt) {
   struct Placed {
     char16_t code;

@@ -12,6 +12,7 @@
 
 #include "engines/reader/line_reader.h"
 #include "page/page.h"
+#include "tests/engines/symbol_text.h"
 #include "tests/support/images.h"
 #include "tests/support/layouts.h"
 #include "tests/support/library.h"
@@ -240,11 +241,7 @@ TEST(StopsUnderClosingQuotes, AStopUnderTheQuoteIsRead) {
         {.code = u'H', .starts_word = !c.apostrophe, .box = h.box},
         {.code = u'e', .box = e.box}};
     ReadStopsUnderClosingQuotesLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 5) {
       EXPECT_EQ(symbols[0].box, g.box) << c.what;
@@ -252,6 +249,28 @@ TEST(StopsUnderClosingQuotes, AStopUnderTheQuoteIsRead) {
       EXPECT_EQ(symbols[2].box, quote.box) << c.what;
     }
   }
+}
+
+// "as.’ we" in a heavy face whose small letters, 22 pixels high, set a full stop wider than a separator between
+// figures: the recogniser read the quote alone and boxed it on the stop too.
+TEST(StopsUnderClosingQuotes, AHeavyStopUnderTheQuoteIsRead) {
+  TextLine line;
+  line.spine = {{80, 108, 300, 130}};
+  line.size = 22;
+  const Blob a = SolidBlob(80, 108, 98, 130), s = SolidBlob(100, 108, 118, 130), w = SolidBlob(160, 108, 180, 130),
+             e = SolidBlob(183, 108, 200, 130);
+  const Blob stop = SolidBlob(120, 123, 128, 130), quote = SolidBlob(127, 98, 131, 110);
+  line.blobs = {a, s, w, e, stop, quote};
+  std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
+                                 {.code = u's', .box = s.box},
+                                 {.code = u'\u2019', .box = Union(stop.box, quote.box)},
+                                 {.code = u'w', .starts_word = true, .box = w.box},
+                                 {.code = u'e', .box = e.box}};
+  ReadStopsUnderClosingQuotesLeftOut(line, symbols, Alphabet{});
+  ASSERT_EQ(symbols.size(), 6U);
+  EXPECT_EQ(symbols[2].code, u'.');
+  EXPECT_EQ(symbols[2].box, stop.box);
+  EXPECT_EQ(symbols[3].box, quote.box);
 }
 
 // "g,” he" on a baseline at row 130, small letters 22 pixels high, set as a face that kerns its closing quote over the
@@ -289,14 +308,70 @@ TEST(CommasAndQuotes, AQuestionMarkReadOnACommaAndAQuoteIsThem) {
                                    {.code = u'h', .starts_word = true, .box = h.box},
                                    {.code = u'e', .box = e.box}};
     ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 5) {
       EXPECT_EQ(symbols[1].box, comma.box) << c.what;
+      EXPECT_FALSE(symbols[2].starts_word) << c.what;
+    }
+  }
+}
+
+// "g.’ he" and "g,’ he" on a baseline at row 130, small letters 22 pixels high, set as a face that kerns its closing
+// quote over the stop or comma before it; the recogniser read one mark on the ink of both. A colon's upper dot stands
+// no higher than the small letters, and an exclamation mark's stroke reaches down towards its dot.
+TEST(CommasAndQuotes, AMarkReadOnAStopAndAQuoteIsThem) {
+  TextLine line;
+  line.spine = {{100, 108, 300, 130}};
+  line.size = 22;
+  line.x_height = 22;
+  const Blob g = SolidBlob(100, 108, 120, 130), h = SolidBlob(160, 100, 180, 130), e = SolidBlob(183, 108, 200, 130);
+  const Blob stop = SolidBlob(122, 126, 126, 130), comma = SolidBlob(123, 125, 127, 137);
+  const Blob stroke = SolidBlob(124, 98, 128, 110), second_stroke = SolidBlob(130, 98, 134, 110);
+  const struct {
+    const char* what;
+    char16_t read;
+    std::vector<Blob> ink;
+    bool second_stroke_read_apart = false;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"a colon of a stop and a single quote", u':', {stop, stroke}, false, u"", u"g.\u2019 he"},
+      {"a semicolon of a comma and a single quote", u';', {comma, stroke}, false, u"", u"g,\u2019 he"},
+      {"a brace of a comma and a single quote", u'}', {comma, stroke}, false, u"", u"g,\u2019 he"},
+      {"an exclamation mark of a stop and a double quote",
+       u'!',
+       {stop, stroke, second_stroke},
+       false,
+       u"",
+       u"g.\u201D he"},
+      {"a double quote run into one blob", u':', {stop, SolidBlob(124, 98, 134, 110)}, false, u"", u"g.\u201D he"},
+      {"the second stroke read as a quote of its own", u';', {comma, stroke}, true, u"", u"g,\u201D he"},
+      {"the heavy stop of an old face", u':', {SolidBlob(121, 123, 129, 130), stroke}, false, u"", u"g.\u2019 he"},
+      {"a colon", u':', {stop, SolidBlob(122, 110, 126, 114)}, false, u"", u"g: he"},
+      {"an exclamation mark", u'!', {stop, SolidBlob(123, 98, 127, 118)}, false, u"", u"g! he"},
+      {"a stop without its quote", u':', {stop}, false, u"", u"g: he"},
+      {"beyond the alphabet", u':', {stop, stroke}, false, u"ghe:\u2019 ", u"g: he"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {g, h, e};
+    RECT mark{};
+    for (const Blob& blob : c.ink) {
+      line.blobs.push_back(blob);
+      mark = Union(mark, blob.box);
+    }
+    std::vector<Symbol> symbols = {{.code = u'g', .starts_word = true, .box = g.box}, {.code = c.read, .box = mark}};
+    if (c.second_stroke_read_apart) {
+      line.blobs.push_back(second_stroke);
+      symbols.push_back({.code = u'\u2019', .box = second_stroke.box});
+    }
+    symbols.push_back({.code = u'h', .starts_word = true, .box = h.box});
+    symbols.push_back({.code = u'e', .box = e.box});
+    ReadStopsAndQuotesReadAsOneMark(line, symbols, Alphabet{.characters = c.alphabet});
+    const std::u16string codes = TextRead(symbols);
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (symbols.size() == 5) {
+      EXPECT_EQ(symbols[1].box, c.ink.front().box) << c.what;
       EXPECT_FALSE(symbols[2].starts_word) << c.what;
     }
   }
@@ -315,6 +390,7 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
   const Blob a = SolidBlob(80, 108, 98, 130), s = SolidBlob(100, 108, 120, 130), w = SolidBlob(160, 108, 180, 130),
              e = SolidBlob(183, 108, 200, 130);
   const Blob stop = SolidBlob(122, 126, 126, 130), stroke = SolidBlob(127, 98, 131, 110);
+  const Blob comma = SolidBlob(122, 125, 126, 137), second = SolidBlob(133, 98, 137, 110);
   const struct {
     const char* what;
     char16_t read;
@@ -322,8 +398,21 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
     bool boxed_on_the_point = false;
     std::u16string alphabet;
     std::u16string expected;
+    bool boxed_on_both = false;
+    bool in_the_letter = false;
   } cases[] = {
       {"a stop and a single quote", u'.', {stop}, {stroke}, false, u"", u"as.\u2019 we"},
+      {"a stop boxed with the quote kerned over it", u'.', {stop}, {stroke}, false, u"", u"as.\u2019 we", true},
+      {"a comma boxed with a double quote", u',', {comma}, {stroke, second}, false, u"", u"as,\u201D we", true},
+      {"a heavy comma kerned under the letter",
+       u',',
+       {SolidBlob(117, 125, 125, 137)},
+       {stroke},
+       false,
+       u"",
+       u"as,\u2019 we",
+       false,
+       true},
       {"a stop and a double quote", u'.', {stop}, {stroke, SolidBlob(133, 98, 137, 110)}, false, u"", u"as.\u201D we"},
       {"a comma and a single quote", u',', {SolidBlob(122, 125, 126, 137)}, {stroke}, false, u"", u"as,\u2019 we"},
       {"the stop boxed on its dot", u'.', {stop}, {stroke}, true, u"", u"as. we"},
@@ -336,27 +425,24 @@ TEST(CommasAndQuotes, AStopBoxedOnTheQuoteAfterItIsReadWithIt) {
     RECT quote{};
     for (const Blob& blob : c.strokes) line.blobs.push_back(blob), quote = Union(quote, blob.box);
     for (const Blob& blob : c.point) line.blobs.push_back(blob);
-    const RECT mark = c.boxed_on_the_point ? c.point.front().box : quote;
+    const RECT mark =
+        c.boxed_on_the_point ? c.point.front().box : (c.boxed_on_both ? Union(quote, c.point.front().box) : quote);
     std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
-                                   {.code = u's', .box = s.box},
+                                   {.code = u's', .box = c.in_the_letter ? Union(s.box, c.point.front().box) : s.box},
                                    {.code = c.read, .box = mark},
                                    {.code = u'w', .starts_word = true, .box = w.box},
                                    {.code = u'e', .box = e.box}};
     ReadClosingQuotesReadAsTheirStops(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (symbols.size() == 6) {
+      EXPECT_EQ(symbols[1].box, s.box) << c.what;
       EXPECT_EQ(symbols[2].box, c.point.front().box) << c.what;
       EXPECT_EQ(symbols[3].box, quote) << c.what;
       EXPECT_FALSE(symbols[3].starts_word) << c.what;
     }
   }
   // A quote read right after the stop keeps its strokes, of which the stop's box took the first.
-  const Blob second = SolidBlob(133, 98, 137, 110);
   line.blobs = {a, s, w, e, stop, stroke, second};
   std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = a.box},
                                  {.code = u's', .box = s.box},
@@ -402,11 +488,7 @@ TEST(StopsBeforeCommas, AStopAndACommaReadAsOneMarkAreBothRead) {
                                    {.code = c.read, .box = c.read == u',' ? marks : c.first.box},
                                    {.code = u'1', .starts_word = true, .box = figure.box}};
     ReadStopsBeforeCommasLeftOut(line, symbols, Alphabet{.characters = c.alphabet});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (codes.size() == 5) {
       EXPECT_EQ(symbols[1].box, c.first.box) << c.what;
@@ -432,11 +514,7 @@ TEST(StopsBeforeCommas, AStopAndACommaBeforeAClosingQuoteAreBothRead) {
                                    {.code = u'\u201D', .box = quote},
                                    {.code = u'h', .starts_word = true, .box = word.box}};
     ReadStopsBeforeCommasLeftOut(line, symbols, Alphabet{});
-    std::u16string codes;
-    for (const Symbol& symbol : symbols) {
-      if (symbol.starts_word && !codes.empty()) codes += u' ';
-      codes += symbol.code;
-    }
+    const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, u"r.,\u201D h") << static_cast<int>(read);
   }
 }

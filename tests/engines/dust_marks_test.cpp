@@ -98,14 +98,10 @@ TEST(DustMarks, TheMarksOfCleanPrintAreKept) {
   EXPECT_EQ(Quotes(read), Quotes(painter.Text())) << read;
 }
 
-// A glossary of abbreviations on a dusty page keeps the stops that cut its words short ("dau. daughter", "esq.
-// esquire"), which no list of abbreviations holds all of, where specks amid its word spaces show the dust: cut short,
-// they are no words of the language.
-TEST(DustMarks, TheStopsOfAGlossarysAbbreviationsAreKept) {
+// Reads a paragraph of 9-point print with a speck of dust under the baseline in every other word space, and expects
+// every full stop of the text read.
+void ExpectTheStopsOfADustyParagraph(const std::string& text) {
   constexpr int kSpeck = 3, kUnderTheBaseline = 9;
-  const std::string text =
-      "dau. daughter; wid. widow; yeo. yeoman; esq. esquire; archd. archdeacon; curr. current; "
-      "and the months as Jan. and Feb. are given.";
   const StartedLibrary library;
   PagePainter painter(2480, 900);
   painter.Paragraph({200, 200, 1500, 800}, text, {.points = 9});
@@ -121,26 +117,21 @@ TEST(DustMarks, TheStopsOfAGlossarysAbbreviationsAreKept) {
   EXPECT_EQ(Count(read, "."), Count(painter.Text(), ".")) << read;
 }
 
+// A glossary of abbreviations on a dusty page keeps the stops that cut its words short ("dau. daughter", "esq.
+// esquire"), which no list of abbreviations holds all of, where specks amid its word spaces show the dust: cut short,
+// they are no words of the language.
+TEST(DustMarks, TheStopsOfAGlossarysAbbreviationsAreKept) {
+  ExpectTheStopsOfADustyParagraph(
+      "dau. daughter; wid. widow; yeo. yeoman; esq. esquire; archd. archdeacon; curr. current; "
+      "and the months as Jan. and Feb. are given.");
+}
+
 // Registers cut trades, ranks and references short to words that the dictionaries know ("gent.", "lab.", "par."):
 // on a dusty page their stops before small letters are kept all the same.
 TEST(DustMarks, TheStopsOfAbbreviationsThatAreWordsAreKept) {
-  constexpr int kSpeck = 3, kUnderTheBaseline = 9;
-  const std::string text =
+  ExpectTheStopsOfADustyParagraph(
       "Thos. Wren, gent. and yeoman, held the mill; Saml. Pell, lab. of this par. and his son, lab. also, held "
-      "the cottage; the entry is in chap. ten of the book, in the first col. of the page.";
-  const StartedLibrary library;
-  PagePainter painter(2480, 900);
-  painter.Paragraph({200, 200, 1500, 800}, text, {.points = 9});
-  const auto& words = painter.Words();
-  for (size_t at = 0; at + 1 < words.size(); at += 2) {
-    if (words[at + 1].line != words[at].line) continue;
-    Disc(painter.Pixels(), (words[at].box.right + words[at + 1].box.left) / 2, words[at].baseline + kUnderTheBaseline,
-         kSpeck);
-  }
-  const auto page = PageWith(ToImage(painter.Pixels(), 1, 300));
-  ASSERT_EQ(kRecLocateZones(0, page.get()), REC_OK);
-  const std::string read = RecognizedWords(*page);
-  EXPECT_EQ(Count(read, "."), Count(painter.Text(), ".")) << read;
+      "the cottage; the entry is in chap. ten of the book, in the first col. of the page.");
 }
 
 }  // namespace

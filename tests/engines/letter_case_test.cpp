@@ -164,6 +164,73 @@ TEST(LetterCase, SmallCapitalsWithoutSmallLettersOfTheirWordAreMeasuredOnTheLine
   EXPECT_EQ(symbols.back().code, u's');
 }
 
+TEST(LetterCase, ALetterAloneInItsWordIsMeasuredOnItsLine) {
+  const DrawnAndSettled cases[] = {
+      // Labels of a diagram among others, and beside a line's text.
+      {u"^P ^s ^Y", u"P S Y"},
+      {u"^M ^w) ^c4", u"M W) C4"},
+      {u"^P s ^Y", u"P s Y"},
+      {u"near ^s here", u"near S here"},
+      {u"near s here", u"near s here"},
+      // A capital as low as the text's small letters may be a small capital; a word of letters that show no case
+      // keeps its reading.
+      {u"near S here", u"near S here"},
+      {u"near ^with here", u"near with here"},
+  };
+  ExpectSettled(cases);
+}
+
+// The letters of a line alone, measured on the print of a page of text whose small letters are 40 pixels high and
+// whose capitals 56.
+std::u16string SettledByPage(std::u16string_view drawn) {
+  PrintHeightsOfPage heights;
+  heights.Add(LettersOf(u"^Then ^Andrew ^Mary ^Paul ^Bert aunt near mean"));
+  std::vector<Symbol> symbols = LettersOf(drawn);
+  SettleLoneLettersByPage(symbols, heights);
+  std::u16string text;
+  for (const Symbol& symbol : symbols)
+    text += std::u16string(symbol.starts_word && !text.empty() ? 1 : 0, u' ') + symbol.code;
+  return text;
+}
+
+TEST(LetterCase, ALetterAloneOnItsLineIsMeasuredOnThePage) {
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^s")), "S");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^x) ^o")), "X) O");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"s")), "s");
+  // A capital as low as the small letters stays; so does a letter beside one that shows the case, or in a word.
+  EXPECT_EQ(ToUtf8(SettledByPage(u"S")), "S");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^s ^P")), "s P");
+  EXPECT_EQ(ToUtf8(SettledByPage(u"^so")), "so");
+  // Too few letters measure no page.
+  PrintHeightsOfPage few;
+  few.Add(LettersOf(u"^Then men"));
+  std::vector<Symbol> symbols = LettersOf(u"^s");
+  SettleLoneLettersByPage(symbols, few);
+  EXPECT_EQ(symbols.front().code, u's');
+}
+
+TEST(LetterCase, ACReadWhereALowTStandsAboveTheXHeightIsTheT) {
+  struct Case {
+    int rise;  // pixels above the x-height of 40
+    std::u16string_view alternatives;
+    char16_t read;
+  };
+  const Case cases[] = {{5, u"t", u't'}, {2, u"t", u'c'}, {5, u"e", u'c'}, {12, u"t", u't'}};
+  for (const Case& item : cases) {
+    std::vector<Symbol> symbols = LettersOf(u"che");
+    symbols[0].box.top -= item.rise;
+    symbols[0].alternatives = item.alternatives;
+    ReadLowTsReadAsC(symbols);
+    EXPECT_EQ(symbols[0].code, item.read) << item.rise;
+  }
+  // A c that sinks below the baseline is no t standing on it.
+  std::vector<Symbol> sunk = LettersOf(u"che");
+  sunk[0].box.top -= 5, sunk[0].box.bottom += 8;
+  sunk[0].alternatives = u"t";
+  ReadLowTsReadAsC(sunk);
+  EXPECT_EQ(sunk[0].code, u'c');
+}
+
 TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne) {
   std::vector<Symbol> symbols = LettersOf(u"Και");
   SettleCaseByHeight(symbols);
@@ -186,21 +253,25 @@ TEST(LetterCase, ChoosesOnlyAmongTheRecognisersCandidatesAndKeepsTheReadingAsOne
 // The ink that a mark boxed by `box` shows, where the line's ink is known.
 // A stub is the comma of a light serif face at 10 points, 300 dpi, after a threshold that left a pixel of its tail
 // below the baseline: its rows taper from a head into a tip off to one side, rightwards or leftwards.
-enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot, kLowStub };
+enum class Ink { kUnknown, kDot, kCommaHead, kStubRight, kStubLeft, kSmallDot, kLowStub, kBlurredDot };
 
 // A dot fills its box; a comma's head fills the upper three fifths of it, and its tail, two pixels wide, the rest.
 std::vector<Blob> InkOf(const RECT& box, Ink ink) {
   if (ink == Ink::kUnknown) return {};
-  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot || ink == Ink::kLowStub) {
+  if (ink == Ink::kStubRight || ink == Ink::kStubLeft || ink == Ink::kSmallDot || ink == Ink::kLowStub ||
+      ink == Ink::kBlurredDot) {
     constexpr std::string_view kStubRight[] = {"", ".###..", "#####.", "..###.", "...##.", "....#."};
     constexpr std::string_view kStubLeft[] = {"", "..###.", ".#####", ".###..", ".##...", ".#...."};
     constexpr std::string_view kSmallDot[] = {"", "", ".##..", "####.", "####.", ".##.."};
     constexpr std::string_view kLowStub[] = {"", "", ".##..", "####.", "####.", "..##.", "...#."};
+    // Blurred, a dot runs down into a drip under its middle: its upper half the heavier, but no tail slants off it.
+    constexpr std::string_view kBlurredDot[] = {"####", "####", ".##.", ".##."};
     const std::span<const std::string_view> rows =
-        ink == Ink::kStubRight  ? std::span<const std::string_view>(kStubRight)
-        : ink == Ink::kStubLeft ? std::span<const std::string_view>(kStubLeft)
-        : ink == Ink::kLowStub  ? std::span<const std::string_view>(kLowStub)
-                                : std::span<const std::string_view>(kSmallDot);
+        ink == Ink::kStubRight    ? std::span<const std::string_view>(kStubRight)
+        : ink == Ink::kStubLeft   ? std::span<const std::string_view>(kStubLeft)
+        : ink == Ink::kLowStub    ? std::span<const std::string_view>(kLowStub)
+        : ink == Ink::kBlurredDot ? std::span<const std::string_view>(kBlurredDot)
+                                  : std::span<const std::string_view>(kSmallDot);
     Blob blob;
     for (int y = 0; y < std::ssize(rows); ++y) {
       for (int x = 0; x < std::ssize(rows[y]); ++x) {
@@ -331,7 +402,7 @@ char16_t SettledOnPage(int comma_lines, int comma_height, const RECT& mark, Ink 
   SettleFullStopsByTail(symbols, ink_of_line);
   commas.Add(symbols);
   ReadWornFullStops(symbols, commas.Height(), next_line.size() >= 2 && OpensASentence(next_line[0], next_line[1]));
-  ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
+  ReadCommasReadAsFullStops(symbols, commas.HeadWeight(), commas.Height());
   return symbols[3].code;
 }
 
@@ -356,7 +427,7 @@ std::u16string SettledStubsOfPage(int lines, Ink ink, int comma_lines = 0) {
   }
   std::u16string marks;
   for (std::vector<Symbol>& symbols : page) {
-    ReadCommasReadAsFullStops(symbols, commas.HeadWeight());
+    ReadCommasReadAsFullStops(symbols, commas.HeadWeight(), commas.Height());
     marks += symbols[3].code;
   }
   return marks;
@@ -442,6 +513,10 @@ TEST(LetterCase, AFullStopThatHangsFromAHeadAsThePagesCommasDoIsAComma) {
       {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u','},
       {6, {95, 95, 102, 102}, Ink::kStubLeft, Ink::kCommaHead, u"the", u','},
       {6, {95, 95, 102, 102}, Ink::kSmallDot, Ink::kCommaHead, u"the", u'.'},
+      // A blurred full stop, as after "vol." before "iv.", hangs two pixels below the baseline with its upper half
+      // the heavier, as the stub does, but its ink runs straight down and it stands a fifth as tall as the page's
+      // commas: a full stop.
+      {6, {95, 98, 99, 102}, Ink::kBlurredDot, Ink::kCommaHead, u"the", u'.'},
       {6, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"The", u'.'},
       {3, {95, 95, 102, 102}, Ink::kStubRight, Ink::kCommaHead, u"the", u'.'},
   };

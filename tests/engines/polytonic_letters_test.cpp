@@ -116,6 +116,22 @@ TEST(PolytonicLetters, ARaisedDotJustAfterAMarkPlacedOnItsLetterIsTheAnoTeleia) 
     ReadRaisedDotsAsAnoTeleia(line, symbols, greek);
     EXPECT_EQ(symbols[1].code, c.expected) << c.dots.size() << " " << c.dots.front().left;
   }
+  // Given the whole box of the last letter, whose ink fills its columns, the mark is the ink just after it: a raised
+  // dot the ano teleia, a colon's two dots a colon.
+  for (const auto& [dots, expected] : std::vector<std::pair<std::vector<RECT>, char16_t>>{
+           {{{101, 114, 106, 119}}, u'\u00B7'}, {{{101, 114, 106, 119}, {101, 125, 106, 130}}, u':'}}) {
+    TextLine line;
+    for (int x = 0; x < 200; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+    line.size = 30;
+    line.x_height = 20;
+    line.blobs.push_back(blob({70, 118, 78, 130}));  // the letter before the last
+    line.blobs.push_back(blob({80, 110, 98, 130}));  // the last letter
+    for (const RECT& dot : dots) line.blobs.push_back(blob(dot));
+    std::vector<Symbol> symbols = {{.code = u'ί', .starts_word = true, .box = {70, 118, 78, 130}},
+                                   {.code = u':', .box = {80, 110, 98, 130}}};
+    ReadRaisedDotsAsAnoTeleia(line, symbols, greek);
+    EXPECT_EQ(symbols[1].code, expected) << dots.size();
+  }
 }
 
 // A dot that the line finder left out as a speck, on a line of Greek letters 30 pixels high, 20 to their x-height,

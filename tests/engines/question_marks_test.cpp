@@ -18,6 +18,7 @@ TEST(QuestionMarks, ATwoOfAHookOverADotIsAQuestionMark) {
     std::vector<RECT> ink;
     char16_t before, after;
     char16_t expected;
+    bool joined = false;  // the pieces of ink run together into one blob
   };
   const Case cases[] = {
       {"a hook over a dot", {{112, 100, 126, 122}, {116, 125, 122, 131}}, u'(', u')', u'?'},
@@ -27,6 +28,11 @@ TEST(QuestionMarks, ATwoOfAHookOverADotIsAQuestionMark) {
       {"a dot beside the hook", {{112, 100, 126, 122}, {128, 125, 134, 131}}, u'(', u')', u'2'},
       {"a dot well over the baseline", {{112, 100, 126, 114}, {116, 116, 122, 122}}, u'(', u')', u'2'},
       {"a figure of a number", {{112, 100, 126, 122}, {116, 125, 122, 131}}, u'1', u')', u'2'},
+      // Worn or blurred, the dot runs into the hook: one blob on a narrow foot under its middle, where a two of one
+      // blob stands on a bar as wide as its bowl.
+      {"a hook run into its dot", {{112, 100, 126, 120}, {117, 120, 121, 131}}, u'(', u')', u'?', true},
+      {"a two on its bar", {{114, 100, 126, 118}, {114, 118, 118, 126}, {112, 126, 126, 130}}, u'(', u')', u'2', true},
+      {"a foot off to the side", {{112, 100, 126, 120}, {112, 120, 116, 131}}, u'(', u')', u'2', true},
   };
   for (const Case& c : cases) {
     TextLine line;
@@ -34,10 +40,16 @@ TEST(QuestionMarks, ATwoOfAHookOverADotIsAQuestionMark) {
     line.size = 30;
     line.x_height = 20;
     RECT box{};
+    Blob joined;
     for (const RECT& piece : c.ink) {
-      line.blobs.push_back(SolidBlob(piece));
+      if (c.joined) {
+        for (int y = piece.top; y < piece.bottom; ++y) joined.Add({y, piece.left, piece.right});
+      } else {
+        line.blobs.push_back(SolidBlob(piece));
+      }
       box = IsEmpty(box) ? piece : Union(box, piece);
     }
+    if (c.joined) line.blobs.push_back(joined);
     std::vector<Symbol> symbols = {{.code = c.before, .starts_word = true, .box = {100, 100, 108, 134}},
                                    {.code = u'2', .box = box}};
     if (c.after) symbols.push_back({.code = c.after, .box = {130, 100, 138, 134}});

@@ -193,6 +193,81 @@ TEST(QuotePairs, ASecondStrokeJoinedToTheLetterAfterIsTheQuotes) {
   }
 }
 
+// "e.’ ‘Her": the recogniser read the closing quote and boxed the opening one after it with the H. A stroke at the
+// left of a capital's box, a print of the line's quote, is the opening quote where it stands nearer to the capital than
+// to the closing quote; one set close after the closing quote is no quote of the word after it. Boxes on the page: the
+// small letters from row 160 to the baseline at row 182, the quotes 5 by 10 pixels from row 150.
+TEST(QuotePairs, AnOpeningQuoteAfterAClosingOneIsRead) {
+  const auto quote = [](int left, bool closing) {
+    Blob stroke;
+    for (int y = 150; y < 160; ++y) {
+      const bool head = (y < 155) == closing;
+      stroke.Add({y, head ? left : left + 3, left + 5});
+    }
+    return stroke;
+  };
+  for (const int left : {90, 75}) {
+    std::vector<Blob> ink(5);
+    for (int y = 160; y < 182; ++y) ink[0].Add({y, 40, 58});
+    for (int y = 177; y < 182; ++y) ink[1].Add({y, 60, 65});
+    ink[2] = quote(67, true);
+    ink[3] = quote(left, false);
+    for (int y = 152; y < 182; ++y) ink[4].Add({y, 98, 120});
+    std::vector<Symbol> symbols = {{.code = u'e', .starts_word = true, .box = ink[0].box},
+                                   {.code = u'.', .box = ink[1].box},
+                                   {.code = u'\u2019', .box = ink[2].box},
+                                   {.code = u'H', .starts_word = true, .box = Union(ink[3].box, ink[4].box)}};
+    ReadSingleQuotesLeftOut(symbols, ink, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& kept : symbols) codes += kept.code;
+    if (left == 75) {
+      EXPECT_EQ(codes, u"e.\u2019H");
+      continue;
+    }
+    ASSERT_EQ(codes, u"e.\u2019\u2018H");
+    EXPECT_TRUE(symbols[3].starts_word);
+    EXPECT_FALSE(symbols[4].starts_word);
+    EXPECT_EQ(symbols[4].box, ink[4].box);
+  }
+}
+
+// A heavy face's closing double quote set tight after a comma, "as,” we", is read as a single quote whose box holds
+// both strokes. Boxes on the page: the small letters from row 160 to the baseline at row 182, the strokes 4 by 10
+// pixels from row 148.
+TEST(QuotePairs, ASingleQuoteBoxedOnBothStrokesIsTheDoubleOne) {
+  const auto solid = [](int left, int top, int right, int bottom) {
+    Blob blob;
+    for (int y = top; y < bottom; ++y) blob.Add({y, left, right});
+    return blob;
+  };
+  const struct {
+    const char* name;
+    int second_bottom;  // of the blob beside the first stroke, 0 for none
+    char16_t expected;
+  } cases[] = {
+      {"two strokes", 158, u'\u201D'},
+      {"one stroke", 0, u'\u2019'},
+      {"a stroke beside a stem", 182, u'\u2019'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink = {solid(80, 160, 98, 182),   solid(100, 160, 118, 182), solid(120, 176, 124, 188),
+                             solid(125, 148, 129, 158), solid(150, 160, 170, 182), solid(172, 160, 190, 182)};
+    RECT quote = ink[3].box;
+    if (c.second_bottom) {
+      ink.push_back(solid(131, 148, 135, c.second_bottom));
+      quote = Union(quote, ink.back().box);
+    }
+    std::vector<Symbol> symbols = {{.code = u'a', .starts_word = true, .box = ink[0].box},
+                                   {.code = u's', .box = ink[1].box},
+                                   {.code = u',', .box = ink[2].box},
+                                   {.code = u'\u2019', .box = quote},
+                                   {.code = u'w', .starts_word = true, .box = ink[4].box},
+                                   {.code = u'e', .box = ink[5].box}};
+    ReadDoubleQuotesReadAsSingle(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[3].code, c.expected) << c.name;
+  }
+}
+
 // In italic the letter after an opening double quote leans back under it, and the recogniser's box of the p in "“pass"
 // takes the quote's second stroke, whose foot stands left of the first one's head. Such a stroke is still the quote's;
 // the dot of an i, a piece of a capital, a stroke that is a letter's only ink, one that hangs down among the small

@@ -578,12 +578,24 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
     EXPECT_EQ(readings, 0);
   }
   // Where the figures that end it are those that some faces' rings of the sign are read as, it is, sure or not.
-  for (const std::u16string_view read : {u"το 3696 των", u"το 3666 των"}) {
-    std::vector<Symbol> symbols = SymbolsOf(read);
+  // The sign of a change may be read as a figure before the number; a number whose Latin reading has no sign stays.
+  const Case sure[] = {
+      {u"το 3696 των", u"to 36% tov", u"το 36% των"},
+      {u"το 3666 των", u"to 36% tov", u"το 36% των"},
+      {u"κατά 3,500 την", u"kata 3,5% thv", u"κατά 3,5% την"},
+      {u"κατά 8,526 την", u"kata 8,5% thv", u"κατά 8,5% την"},
+      {u"2011 31,290", u"2011 +1,2%", u"2011 +1,2%"},
+      {u"στο 11,236.", u"oto 11,2%.", u"στο 11,2%."},
+      {u"κατά 2.500 την", u"kata 2.500 thv", u"κατά 2.500 την"},
+      {u"2011 31,290", u"2011 31,290", u"2011 31,290"},
+      {u"2011 31,290", u"2011 +3,2%", u"2011 31,290"},
+  };
+  for (const Case& c : sure) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
     WritePercentSignsAsReadInLatin(
         symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
-        [&] { return SymbolsOf(u"to 36% tov"); });
-    EXPECT_EQ(ToUtf8(TextRead(symbols)), "το 36% των") << ToUtf8(read);
+        [&] { return SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
   Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
   for (const auto& c : cases) {

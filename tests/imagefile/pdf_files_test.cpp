@@ -18,8 +18,10 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 #include <velmora/page_images.h>
 #include <velmora/zoning.h>
@@ -663,6 +665,66 @@ TEST_F(PdfFiles, BuildsThePageInformationOfACopyProtectedPage) {
   EXPECT_EQ(GetTextFromPdfInfo(info.get(), PDF_GTLAYER::kVisible, &letters, true), kPdfTextProtectedWarn);
   EXPECT_EQ(GetTextFromPdfInfo(info.get(), PDF_GTLAYER::kVisible, &letters, false), REC_OK);
   kRecCloseImgFile(file);
+}
+
+// The letters of a page's text layer, each with its box, in the order the layer gives them.
+std::vector<std::tuple<char16_t, int, int, int, int>> TextLayer(const std::string& path, bool check) {
+  std::vector<std::tuple<char16_t, int, int, int, int>> seen;
+  HIMGFILE file = nullptr;
+  if (REC_FAILED(kRecOpenImgFileU8(path.c_str(), &file, IMGF_READ, FF_ASFILE))) return seen;
+  std::shared_ptr<PDFINFO> info;
+  CLetterCont* letters = nullptr;
+  if (CPDF* pdf = AsPdf(static_cast<CIMF*>(file));
+      pdf && GetPdfInfo(*pdf, 0, &info) == REC_OK &&
+      GetTextFromPdfInfo(info.get(), PDF_GTLAYER::kVisible, &letters, check) == REC_OK) {
+    for (const LETTER& letter : *letters)
+      seen.emplace_back(letter.code, letter.left, letter.top, letter.width, letter.height);
+  }
+  kRecCloseImgFile(file);
+  return seen;
+}
+
+// A copy encrypted with an empty user password gives the letters and the pixels of its plain copy, whatever the
+// cipher and whether its objects sit in object streams; a copy whose owner forbids copying its text keeps the
+// letters back and draws the same pixels, so that it is read as a scan of the same page.
+TEST_F(PdfFiles, ReadsACopyEncryptedWithAnEmptyPasswordAsItsPlainCopy) {
+  folder_.Write("text.ps",
+                "%!PS\n/Helvetica findfont 18 scalefont setfont 72 700 moveto (Survey of the harbour, 2nd week) show\n"
+                "/Times-Italic findfont 24 scalefont setfont 72 640 moveto (Depths: 14.2 m \\(mean 8.1\\)) show "
+                "showpage\n");
+  Shell("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -sOutputFile=plain.pdf text.ps");
+  const auto plain_letters = TextLayer(Path("plain.pdf"), true);
+  ASSERT_GE(plain_letters.size(), 40u);
+  const std::string plain_pixels = Colours(Load("plain.pdf"));
+  const struct {
+    const char* cipher;
+    bool text_kept;
+  } kCopies[] = {
+      {"--allow-weak-crypto --encrypt '' owner 40 --", true},
+      {"--allow-weak-crypto --encrypt '' owner 128 --use-aes=n --", true},
+      {"--encrypt '' owner 128 --use-aes=y --", true},
+      {"--encrypt '' owner 256 --", true},
+      {"--encrypt '' owner 256 --cleartext-metadata --", true},
+      {"--allow-weak-crypto --encrypt '' owner 40 --extract=n --", false},
+      {"--allow-weak-crypto --encrypt '' owner 128 --use-aes=n --extract=n --", false},
+      {"--encrypt '' owner 256 --extract=n --", false},
+      // The empty owner password opens the copy as its owner, free of its restrictions.
+      {"--encrypt '' '' 256 --extract=n --", true},
+  };
+  for (const auto& [cipher, text_kept] : kCopies) {
+    for (const char* streams : {"--object-streams=disable", "--object-streams=generate"}) {
+      const std::string copy = std::string(cipher) + " " + streams;
+      Shell("rm -f copy.pdf && qpdf " + std::string(streams) + " " + cipher + " plain.pdf copy.pdf");
+      EXPECT_EQ(Shell("qpdf --show-encryption copy.pdf").find("not encrypted"), std::string::npos) << copy;
+      if (text_kept) {
+        EXPECT_EQ(TextLayer(Path("copy.pdf"), true), plain_letters) << copy;
+      } else {
+        EXPECT_TRUE(TextLayer(Path("copy.pdf"), true).empty()) << copy;
+        EXPECT_EQ(TextLayer(Path("copy.pdf"), false), plain_letters) << copy;
+      }
+      EXPECT_EQ(Colours(Load("copy.pdf")), plain_pixels) << copy;
+    }
+  }
 }
 
 // The boxes and the turn of each page are those that pdfinfo reads; the map drawn beside a page goes to the first

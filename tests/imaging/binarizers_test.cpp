@@ -1050,64 +1050,91 @@ TEST_F(Binarizers, ALightDitherSmoothedToGrayStaysWhite) {
   for (const RECT& word : words) EXPECT_GT(black_share(word), 0.1) << word.left << " " << word.top;
 }
 
-// A page printed at 300 dpi with a sidebar on a 5 % tint, a clustered-dot screen of 100 lpi at 15 degrees whose dots
-// are single pixels a few pixels apart, scanned in gray at 150 dpi, where each dot is a light gray pixel of its own,
-// and read at twice its size. The squares in which a light screen holds some of its dots are measured in the scan's
-// pixels: measured in those of the enlarged page, half of them held no dot, the cells found no screen, and their
-// threshold cut every dot out, a grid read as lines of "ee". The tint is now white, and its words keep their strokes.
-TEST_F(Binarizers, ASparseLightTintScannedSmallStaysWhite) {
-  constexpr int kPrintDpi = 300, kWidth = 1400, kHeight = 500, kLpi = 100, kTintPercent = 5;
-  constexpr double kAngle = 15 * std::numbers::pi / 180;
-  PagePainter painter(kWidth, kHeight, kPrintDpi);
-  const TextStyle body{.points = 11};
-  const RECT tint{60, 60, kWidth - 60, 380};
-  std::vector<RECT> words;
-  for (int baseline = 130; baseline < 360; baseline += 60) words.push_back(painter.Line(100, baseline, Prose(6), body));
-  words.push_back(painter.Line(60, 460, Prose(8), body));
-  Picture print = painter.Pixels();
-  const double frequency = 2 * std::numbers::pi * kLpi / kPrintDpi;
-  for (int y = tint.top; y < tint.bottom; ++y) {
-    for (int x = tint.left; x < tint.right; ++x) {
-      const double u = x * std::cos(kAngle) + y * std::sin(kAngle), v = -x * std::sin(kAngle) + y * std::cos(kAngle);
-      const double spot = (std::cos(u * frequency) + std::cos(v * frequency)) / 4 + 0.5;
-      if (kTintPercent / 100.0 > 1 - spot) print.At(x, y) = 0;
-    }
-  }
-  Picture scan(kWidth / 2, kHeight / 2);
-  for (int y = 0; y < scan.height; ++y) {
-    for (int x = 0; x < scan.width; ++x) {
-      const int sum = print.At(2 * x, 2 * y) + print.At(2 * x + 1, 2 * y) + print.At(2 * x, 2 * y + 1) +
-                      print.At(2 * x + 1, 2 * y + 1);
-      scan.At(x, y) = static_cast<uint8_t>((sum + 2) / 4);
-    }
-  }
-  CImage result;
-  GradientOutcome outcome;
-  ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kPrintDpi / 2).get(), kMethodByTradeOff, {.res_enh = RE_YES}, {},
-                             {.marks_white = true}, &result, outcome),
-            REC_OK);
-  ASSERT_EQ(result.Width(), kWidth);
-  const Picture found = ToPicture(result);
-  const auto near_word = [&](int x, int y) {
-    return std::ranges::any_of(words, [&](const RECT& word) {
-      return x >= word.left - 6 && x < word.right + 6 && y >= word.top - 6 && y < word.bottom + 6;
-    });
+// A page printed at 300 dpi with a tint on a clustered-dot screen, scanned in gray at 150 dpi and read at twice its
+// size. A sidebar on a 5 % tint of 100 lpi at 15 degrees: its dots are single pixels a few pixels apart, each a light
+// gray pixel of its own in the scan. The squares in which a light screen holds some of its dots are measured in the
+// scan's pixels: measured in those of the enlarged page, half of them held no dot, the cells found no screen, and
+// their threshold cut every dot out, a grid read as lines of "ee". A table's head on a 15 % tint of 133 lpi at 45
+// degrees, a band lower than a cell that straddles two rows of cells: its dots touch in the scan and, enlarged, join
+// into a lattice whose bars run on as far as strokes do, taken for light print, and it never filled a cell, whose
+// squares its band covers only in part; its dots were cut out, read as "=" and "©". Such a head on the sparse tint
+// leaves a square of its band bare here and there, and neither filled nearly all of a cell. The tints are now white,
+// and their words keep their strokes.
+TEST_F(Binarizers, ALightTintScannedSmallStaysWhite) {
+  struct Case {
+    const char* what;
+    int lpi;
+    double degrees;
+    int percent;
+    RECT tint;
+    std::vector<int> baselines;  // of the lines within the tint
+    int words_apart;             // each line's words set so far apart, as a table's head, or run on as prose
   };
-  int bare = 0, bare_black = 0;
-  for (int y = tint.top + 4; y < tint.bottom - 4; ++y) {
-    for (int x = tint.left + 4; x < tint.right - 4; ++x) {
-      if (near_word(x, y)) continue;
-      ++bare;
-      bare_black += found.At(x, y) < 128;
+  constexpr int kPrintDpi = 300, kWidth = 1400, kHeight = 500;
+  const std::vector<Case> cases = {
+      {"a sidebar on a sparse tint", 100, 15, 5, {60, 60, kWidth - 60, 380}, {130, 190, 250, 310}, 0},
+      {"a table's head on a band of joined dots", 133, 45, 15, {60, 90, kWidth - 60, 156}, {136}, 330},
+      {"a table's head on a sparse tint", 100, 15, 5, {60, 90, kWidth - 60, 156}, {136}, 330},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PagePainter painter(kWidth, kHeight, kPrintDpi);
+    const TextStyle body{.points = 11};
+    std::vector<RECT> words;
+    for (const int baseline : c.baselines) {
+      if (c.words_apart == 0) {
+        words.push_back(painter.Line(100, baseline, Prose(6), body));
+        continue;
+      }
+      for (int x = 100; x < kWidth - 200; x += c.words_apart)
+        words.push_back(painter.Line(x, baseline, Prose(1, x), body));
     }
-  }
-  EXPECT_LT(static_cast<double>(bare_black) / bare, 0.005);
-  for (const RECT& word : words) {
-    int black = 0;
-    for (int y = word.top; y < word.bottom; ++y) {
-      for (int x = word.left; x < word.right; ++x) black += found.At(x, y) < 128;
+    words.push_back(painter.Line(60, 460, Prose(8), body));
+    Picture print = painter.Pixels();
+    const double frequency = 2 * std::numbers::pi * c.lpi / kPrintDpi, angle = c.degrees * std::numbers::pi / 180;
+    for (int y = c.tint.top; y < c.tint.bottom; ++y) {
+      for (int x = c.tint.left; x < c.tint.right; ++x) {
+        const double u = x * std::cos(angle) + y * std::sin(angle), v = -x * std::sin(angle) + y * std::cos(angle);
+        const double spot = (std::cos(u * frequency) + std::cos(v * frequency)) / 4 + 0.5;
+        if (c.percent / 100.0 > 1 - spot) print.At(x, y) = 0;
+      }
     }
-    EXPECT_GT(static_cast<double>(black) / (Width(word) * Height(word)), 0.1) << word.left << " " << word.top;
+    Picture scan(kWidth / 2, kHeight / 2);
+    for (int y = 0; y < scan.height; ++y) {
+      for (int x = 0; x < scan.width; ++x) {
+        const int sum = print.At(2 * x, 2 * y) + print.At(2 * x + 1, 2 * y) + print.At(2 * x, 2 * y + 1) +
+                        print.At(2 * x + 1, 2 * y + 1);
+        scan.At(x, y) = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+    CImage result;
+    GradientOutcome outcome;
+    ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kPrintDpi / 2).get(), kMethodByTradeOff, {.res_enh = RE_YES}, {},
+                               {.marks_white = true}, &result, outcome),
+              REC_OK);
+    ASSERT_EQ(result.Width(), kWidth);
+    const Picture found = ToPicture(result);
+    const auto near_word = [&](int x, int y) {
+      return std::ranges::any_of(words, [&](const RECT& word) {
+        return x >= word.left - 6 && x < word.right + 6 && y >= word.top - 6 && y < word.bottom + 6;
+      });
+    };
+    int bare = 0, bare_black = 0;
+    for (int y = c.tint.top + 4; y < c.tint.bottom - 4; ++y) {
+      for (int x = c.tint.left + 4; x < c.tint.right - 4; ++x) {
+        if (near_word(x, y)) continue;
+        ++bare;
+        bare_black += found.At(x, y) < 128;
+      }
+    }
+    EXPECT_LT(static_cast<double>(bare_black) / bare, 0.005);
+    for (const RECT& word : words) {
+      int black = 0;
+      for (int y = word.top; y < word.bottom; ++y) {
+        for (int x = word.left; x < word.right; ++x) black += found.At(x, y) < 128;
+      }
+      EXPECT_GT(static_cast<double>(black) / (Width(word) * Height(word)), 0.1) << word.left << " " << word.top;
+    }
   }
 }
 

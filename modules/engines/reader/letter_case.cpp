@@ -449,6 +449,27 @@ bool IsInCapitals(std::span<const Symbol> symbols, size_t first, size_t end) {
          std::ranges::none_of(letters, [](const Symbol& letter) { return islower_uni(letter.code); });
 }
 
+// Whether the letter at `place` is the only letter of its word [first, end), as a label, a list's marker "a)" or a
+// grid's column "C4" is.
+bool IsLetterAlone(std::span<const Symbol> symbols, size_t first, size_t end, size_t place) {
+  for (size_t at = first; at < end; ++at) {
+    if (at != place && isalpha_uni(symbols[at].code)) return false;
+  }
+  return true;
+}
+
+// Whether the full stop that ends the word [first, end) stands as short beside the page's commas of `comma_height`, in
+// x-heights, as a worn or blurred full stop does: a blurred dot sinks a pixel or two below the baseline and its upper
+// half may hold the more ink, but it stays a dot, where the page's commas, head and tail, stand far taller. The word's
+// x-height letter measures it, one that may have been read in the wrong case too, as "vol." and "iv." hold no other.
+// With no height, nothing tells.
+bool StandsAsAFullStop(std::span<const Symbol> symbols, size_t first, size_t end, double comma_height) {
+  if (comma_height <= 0) return false;
+  const Symbol* measure = MeasureNear(symbols, first, end, end - 1);
+  if (!measure) return false;
+  return Height(symbols[end - 1].box) <= kTallestWornStop * comma_height * Height(measure->box);
+}
+
 }  // namespace
 
 void CommasOfPage::Add(std::span<const Symbol> symbols) {
@@ -480,12 +501,16 @@ double CommasOfPage::Median(std::vector<double> measures) {
   return *middle;
 }
 
-void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight) {
+void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight, double comma_height) {
   if (comma_head_weight < kHeavyCommaHeads) return;
   const double least_weight = (kEvenDot + comma_head_weight) / 2;
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {
     Symbol& mark = symbols[end - 1];
-    const bool hangs = mark.head_weight > 0 && (mark.head_weight >= least_weight || mark.tapers);
+    // A head heavier than its lower half alone does not make a comma of a mark no taller than a full stop: a blurred
+    // dot that hangs a pixel or two below the baseline is as heavy above. The slant of a tail does.
+    const bool hangs =
+        mark.head_weight > 0 &&
+        (mark.tapers || (mark.head_weight >= least_weight && !StandsAsAFullStop(symbols, first, end, comma_height)));
     if (end - first >= 2 && mark.code == u'.' && hangs && end < symbols.size() && islower_uni(symbols[end].code) &&
         !IsInCapitals(symbols, first, end - 1)) {
       Replace(mark, u',');
@@ -585,6 +610,71 @@ void SettleZeroAmongLetters(std::span<Symbol> symbols, size_t first, size_t end,
   if (measure) Settle(symbols[place], *measure, SameShape{kZero, kSmallO, true});
 }
 
+// The fewest letters of each case that measure the page's print: a page of text holds far fewer capitals than small
+// letters, and those of its headings, of larger print, are counted with them.
+constexpr size_t kFewestPageSmallLetters = 12;
+constexpr size_t kFewestPageCapitals = 5;
+// How much taller than the page's capitals a letter may stand and still be one of them, in capital heights: a letter
+// of larger print, as of a heading, is measured by nothing here.
+constexpr double kTallestPageCapital = 1.15;
+
+int PrintHeightsOfPage::Median(std::vector<int> heights, size_t fewest) {
+  if (heights.size() < fewest) return 0;
+  const auto middle = heights.begin() + static_cast<std::ptrdiff_t>(heights.size() / 2);
+  std::ranges::nth_element(heights, middle);
+  return *middle;
+}
+
+void PrintHeightsOfPage::Add(std::span<const Symbol> symbols) {
+  for (const Symbol& symbol : symbols) {
+    if (!IsBoxed(symbol)) continue;
+    if (IsMeasure(symbol, false)) x_heights_.push_back(Height(BodyOf(symbol)));
+    if (kCapitalMeasures.find(symbol.code) != kCapitalMeasures.npos) capital_heights_.push_back(Height(BodyOf(symbol)));
+  }
+}
+
+int PrintHeightsOfPage::XHeight() const { return Median(x_heights_, kFewestPageSmallLetters); }
+
+int PrintHeightsOfPage::CapitalHeight() const { return Median(capital_heights_, kFewestPageCapitals); }
+
+void SettleLoneLettersByPage(std::span<Symbol> symbols, const PrintHeightsOfPage& heights) {
+  const int x_height = heights.XHeight(), capital_height = heights.CapitalHeight();
+  if (x_height <= 0 || capital_height <= x_height) return;
+  const auto shows_case = [](const Symbol& symbol) { return isalpha_uni(symbol.code) && !SameShapeOf(symbol.code); };
+  if (std::ranges::any_of(symbols, shows_case)) return;
+  const double between = (x_height + capital_height) / 2.0;
+  ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
+    Symbol& symbol = symbols[place];
+    const std::optional<SameShape> pair = SameShapeOf(symbol.code);
+    if (!pair || !IsBoxed(symbol) || !IsLetterAlone(symbols, first, end, place)) return;
+    const int height = Height(BodyOf(symbol));
+    if (!pair->read_as_capital && height > between && height <= kTallestPageCapital * capital_height)
+      Choose(symbol, pair->capital);
+  });
+}
+
+// How far above the top of the small letters beside it a c's top stands at least to be a t whose stem barely clears the
+// x-height, in x-heights: a round letter overshoots the x-height by a few hundredths, as much as the c's neighbours do.
+constexpr double kLeastRiseOfLowT = 0.08;
+
+void ReadLowTsReadAsC(std::span<Symbol> symbols) {
+  ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
+    Symbol& symbol = symbols[place];
+    if (symbol.code != u'c' || symbol.alternatives.find(u't') == std::u16string::npos || !IsBoxed(symbol)) return;
+    const Symbol* measure = MeasureNear(symbols, first, end, place, false);
+    if (!measure) return;
+    const RECT &letter = BodyOf(symbol), &beside = BodyOf(*measure);
+    const double x_height = Height(beside);
+    if (x_height <= 0 || std::abs(letter.bottom - beside.bottom) > kFarthestFoot * x_height) return;
+    if ((beside.top - letter.top) / x_height >= kLeastRiseOfLowT) Choose(symbol, u't');
+  });
+}
+
+bool AreCaseTwins(char16_t one, char16_t other) {
+  const std::optional<SameShape> pair = SameShapeOf(one);
+  return pair && one != other && (other == pair->capital || other == pair->small);
+}
+
 void SettleCaseByHeight(std::span<Symbol> symbols) {
   std::vector<bool> written_small(symbols.size(), false);
   ForEachWord(symbols, [&](size_t first, size_t end, size_t place) {
@@ -604,6 +694,16 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
         SettleByCapital(symbol, *capital, *pair);
       } else if (const Symbol* other = MeasureNear(symbols, first, end, place, true)) {
         Settle(symbol, *other, *pair);
+      } else if (!IsLetterAlone(symbols, first, end, place) || pair->read_as_capital) {
+        // A word of letters that show no case, as "with", keeps its reading: the recogniser saw its letters together.
+      } else if (const Symbol* line_measure = LineMeasureNear(symbols, first, end)) {
+        // A letter alone in its word, as the label of a figure set in a line of text, stands as high as the capitals
+        // of the words beside it. A capital of a word standing as low as them is a small capital, which stays.
+        Settle(symbol, *line_measure, *pair);
+      } else if (const Symbol* line_capital = TallestCapital(symbols, 0, symbols.size(), place)) {
+        // Among other letters alone, as the labels of a diagram or the columns of a grid, it stands as high as their
+        // capitals.
+        SettleByCapital(symbol, *line_capital, *pair);
       }
     } else if (symbol.code == kZero) {
       SettleZeroAmongLetters(symbols, first, end, place);

@@ -26,6 +26,37 @@ namespace velmora::reader {
 // candidates; a lining zero stands as high as a capital, and a zero alone or beside other figures stays a figure.
 void SettleCaseByHeight(std::span<Symbol> symbols);
 
+// The heights of the page's print over all its readings: of its small letters that reach the x-height and of its
+// capitals, each measured on letters whose shape tells their case. A letter alone on its line, as the label of a
+// diagram set apart from the others, has nothing beside it to show its case, and the page's print shows it.
+class PrintHeightsOfPage {
+ public:
+  void Add(std::span<const Symbol> symbols);
+  // The median heights, or 0 where too few letters were counted to measure them.
+  int XHeight() const;
+  int CapitalHeight() const;
+
+ private:
+  static int Median(std::vector<int> heights, size_t fewest);
+
+  std::vector<int> x_heights_;
+  std::vector<int> capital_heights_;
+};
+
+// A letter of `symbols` read small whose capital differs from it only in size, where the line holds no other letter
+// that shows the case of its print, is the capital where it stands nearer to the height of the page's capitals, of
+// `heights`, than to that of its small letters, and the recogniser had the capital among its candidates. A capital
+// standing as low as the small letters may be a small capital, as of "O.S.", and stays.
+void SettleLoneLettersByPage(std::span<Symbol> symbols, const PrintHeightsOfPage& heights);
+
+// A t of a face whose t stands little taller than its small letters, scanned at a low resolution, barely clears the
+// x-height, and the recogniser reads it as a c ("che" for "the"). A c read with the t among its candidates whose top
+// stands clearly above that of a plain x-height letter of its word is the t.
+void ReadLowTsReadAsC(std::span<Symbol> symbols);
+
+// Whether the two letters are a capital and its small letter whose shapes differ only in size, as C and c.
+bool AreCaseTwins(char16_t one, char16_t other);
+
 // A full stop is a dot on the baseline, a comma the same dot with a tail below it, and the recogniser shown the line
 // scaled to its own height takes the one for the other in narrow bold faces and in light ones. Each becomes the other
 // where its ink, boxed by SnapToInk, ends as the other's would beside an x-height letter of its word, and the
@@ -78,7 +109,8 @@ void ReadWornFullStops(std::span<Symbol> symbols, double comma_height, bool sent
 // into a tip off to one side, where the word after them opens with a small letter: the short comma of a light face,
 // thinned, keeps no more than a stub of its tail, and the recogniser takes it for a full stop. The page's commas show
 // how heavy their heads are, where they are heavier than an even dot. A full stop of a scan sinks as unevenly at times,
-// but before a capital or at the line's end, where a sentence may open, or after an abbreviation.
-void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight);
+// but before a capital or at the line's end, where a sentence may open, or after an abbreviation; a mark that stands
+// no taller than a worn full stop beside the page's commas of `comma_height`, in x-heights, stays a full stop.
+void ReadCommasReadAsFullStops(std::span<Symbol> symbols, double comma_head_weight, double comma_height = 0);
 
 }  // namespace velmora::reader

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <ranges>
@@ -18,6 +19,7 @@
 #include "engines/reader/letter_boxes.h"
 #include "engines/reader/letter_case.h"
 #include "engines/reader/letters_in_spaces.h"
+#include "engines/reader/marks.h"
 #include "engines/reader/small_capitals.h"
 #include "engines/reader/word_gaps.h"
 #include "geometry/regions/dinkus.h"
@@ -54,8 +56,10 @@ constexpr size_t kFewestSymbolsOfAPercentage = 3;
 // The recogniser is mostly unsure of the figures that it reads for the sign, and then the number is read again.
 constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
 // The pairs of figures that the Greek data reads, sure of them, for the sign's two rings in some faces ("3696" for
-// "36%" in Noto Sans, "3666" in FreeSerif): a number that ends in one of them is read again however sure it is.
-constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66"};
+// "36%" in Noto Sans, "3666" in FreeSerif, "3,500" for "3,5%" in FreeSerif, "8,526" in Lato, "11,236" in Lato at
+// 150 dpi, "31,290" for "+1,2%" in GFS Neohellenic): a number that ends in one of them is read again however sure it
+// is, and takes the Latin reading only where that ends in the sign.
+constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"00", u"90"};
 // The recogniser's data that reads the Roman numerals of a text in another script.
 constexpr std::string_view kDataOfRomanNumerals = "eng";
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
@@ -1196,7 +1200,10 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     // after one that a closing quote ends too ("long.” ’Twas").
     const bool opens_elided_word =
         after.starts_word && elided_words && IsElidedWord(symbols, i + 1) && !IsIn(kSingleQuotes, after.code);
-    if (is_quote(before.code) && !opens_elided_word) continue;
+    // So does an opening quote that starts the word after a closing one, "left.’ ‘Her", in the word space nearer to the
+    // word it opens, as the second stroke of a double quote is not.
+    const bool opens_after_a_quote = is_quote(before.code) && after.starts_word && isupper_uni(after.code);
+    if (is_quote(before.code) && !opens_elided_word && !opens_after_a_quote) continue;
     // After a letter or a figure a stroke is as often a piece of a worn letter or a speck as a quote.
     if ((isalpha_uni(before.code) || isdigit_uni(before.code)) && !opens_elided_word) continue;
     std::vector<const Blob*> strokes;
@@ -1208,8 +1215,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
     // into its box, and a stroke shaped as a quote is one on a line that reads no other. Before a capital the stroke is
     // as often a piece of its arm that the scan broke off, and in a word space a speck.
     const bool elision = islower_uni(after.code) && !after.starts_word;
-    const Blob* strayed =
-        strokes.empty() && (elision || opens_elided_word) ? StrokeStrayedIntoLetter(after, ink) : nullptr;
+    const Blob* strayed = strokes.empty() && (elision || opens_elided_word || opens_after_a_quote)
+                              ? StrokeStrayedIntoLetter(after, ink)
+                              : nullptr;
     if (strayed) strokes.push_back(strayed);
     // Or the recogniser boxed the letters one place off: the letter's box holds the stroke alone, and the box of the
     // letter after it holds that letter's ink beside its own ("’tw" boxed as "t" on the stroke and "w" on "tw"). Where
@@ -1245,6 +1253,8 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
       }
     }
     const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
+    if (opens_after_a_quote && !opens_elided_word && !(print && box.left - before.box.right > own.left - box.right))
+      continue;
     const bool elided_apostrophe = opens_elided_word && own.left - box.right < box.left - before.box.right &&
                                    elided_small_letters && HangsAsAQuote(box, *elided_small_letters);
     if (!print && !(elision && small_letters && HangsAsAQuote(box, *small_letters)) && !elided_apostrophe) continue;
@@ -1469,6 +1479,25 @@ bool LeansUnderOpeningQuote(const Symbol& quote, const Blob& stroke, std::span<c
 
 }  // namespace
 
+namespace {
+
+// Whether a box holds two blobs alone, and they are the alike strokes of one quote set side by side, each hanging over
+// the small letters.
+bool HoldsTheTwoStrokesOfAQuote(const RECT& box, std::span<const Blob> ink, const std::pair<int, int>& small_letters) {
+  std::vector<const Blob*> strokes;
+  for (const Blob& blob : ink) {
+    if (Contains(box, Center(blob.box))) strokes.push_back(&blob);
+  }
+  if (strokes.size() != static_cast<size_t>(kStrokesOfADoubleQuote)) return false;
+  std::ranges::sort(strokes, {}, [](const Blob* blob) { return blob->box.left; });
+  const auto quote_stroke = [&](const Blob* stroke) {
+    return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) && HangsAsAQuote(stroke->box, small_letters);
+  };
+  return std::ranges::all_of(strokes, quote_stroke) && IsSecondStroke(strokes[1]->box, strokes[0]->box);
+}
+
+}  // namespace
+
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return IsInkOf(symbol, box); });
@@ -1478,6 +1507,13 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
     const size_t kind = kSingleQuotes.find(quote.code);
     if (kind == kSingleQuotes.npos || IsEmpty(quote.box)) continue;
     if (!alphabet.Allows(PlainForm(kDoubleQuotes[kind], alphabet))) continue;
+    // The quote's own box may hold both strokes already, as it does on a heavy face's closing quote after a comma.
+    if (small_letters && HoldsTheTwoStrokesOfAQuote(quote.box, ink, *small_letters)) {
+      quote.alternatives.insert(quote.alternatives.begin(), quote.code);
+      quote.code = kDoubleQuotes[kind];
+      std::erase(quote.alternatives, quote.code);
+      continue;
+    }
     const auto second = std::ranges::find_if(ink, [&](const Blob& blob) {
       return (IsSecondStroke(blob.box, quote.box) && !claimed(blob.box)) ||
              LeansUnderOpeningQuote(quote, blob, symbols, ink, small_letters);
@@ -1868,8 +1904,11 @@ void ReadRaisedDotsAsAnoTeleia(const TextLine& line, std::span<Symbol> symbols, 
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
     const bool raised = pieces.size() == 1 && baseline - pieces.front().bottom >= kLowestAnoTeleiaFoot * x_height;
     const Symbol* next = i + 1 < symbols.size() ? &symbols[i + 1] : nullptr;
-    if (!raised && !IsRaisedDot(PiecesStartingAtAMark(line, mark.box, next, baseline, x_height), baseline, x_height))
-      continue;
+    // The recogniser may give the mark the box of the letter before it, a blob of the letter's height that fills
+    // the mark's columns ("λεωφορεία·" in Lato): that ink is the letter's, and the mark's own starts after it.
+    std::vector<RECT> starting = PiecesStartingAtAMark(line, mark.box, next, baseline, x_height);
+    std::erase_if(starting, [&](const RECT& piece) { return piece == mark.box && 2 * Height(piece) > x_height; });
+    if (!raised && !IsRaisedDot(starting, baseline, x_height)) continue;
     mark.alternatives.insert(mark.alternatives.begin(), mark.code);
     mark.code = kMiddleDot;
   }
@@ -1898,6 +1937,44 @@ void ReadQuestionMarksReadAsColons(const TextLine& line, std::span<Symbol> symbo
   }
 }
 
+namespace {
+
+// The share of a mark's height, from its foot up, that holds the foot of its ink.
+constexpr double kFootOfAMark = 0.2;
+// A question mark's dot is no wider than this share of its hook; the bar a 2 stands on is as wide as its bowl.
+constexpr double kWidestDotUnderAHook = 0.5;
+
+// Whether the ink of a mark, one piece, ends below in a narrow foot under its middle, as a question mark whose dot wear
+// or blur joined to its hook does: a 2 stands on a bar as wide as its bowl.
+bool EndsInADotUnderItsMiddle(const TextLine& line, const RECT& box) {
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::max(0, Height(box))),
+                                        {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()});
+  for (const Blob& blob : line.blobs) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (left >= right) continue;
+      auto& row = rows[static_cast<size_t>(run.y - box.top)];
+      row = {std::min(row.first, left), std::max(row.second, right)};
+    }
+  }
+  std::erase_if(rows, [](const std::pair<int, int>& row) { return row.first >= row.second; });
+  const auto foot_rows = static_cast<std::ptrdiff_t>(std::lround(kFootOfAMark * static_cast<double>(rows.size())));
+  if (foot_rows < 2 || std::ssize(rows) < 3 * foot_rows) return false;
+  const auto width = [](const std::pair<int, int>& row) { return row.second - row.first; };
+  int widest = 0, foot_left = std::numeric_limits<int>::max(), foot_right = std::numeric_limits<int>::min();
+  for (const auto& row : rows) widest = std::max(widest, width(row));
+  for (auto row = rows.end() - foot_rows; row != rows.end(); ++row) {
+    foot_left = std::min(foot_left, row->first);
+    foot_right = std::max(foot_right, row->second);
+  }
+  const int middle = Center(box).x;
+  return foot_right - foot_left <= kWidestDotUnderAHook * widest && foot_left <= middle && middle < foot_right;
+}
+
+}  // namespace
+
 void ReadQuestionMarksReadAsTwos(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
   // Of the line's x-height: the largest dot, how far its foot may stand off the baseline, and the shortest hook.
   constexpr double kLargestDot = 0.45, kFarthestFootOffTheBaseline = 0.15, kShortestHook = 0.8;
@@ -1916,6 +1993,15 @@ void ReadQuestionMarksReadAsTwos(const TextLine& line, std::span<Symbol> symbols
     }
     const int baseline = line.BaselineAt(Center(mark.box).x);
     const std::vector<RECT> pieces = PiecesOfAMark(line, mark.box, baseline, x_height);
+    // Worn or blurred, the dot runs into the hook: one piece that stands on the baseline on a narrow foot.
+    if (pieces.size() == 1 && Height(mark.box) >= kShortestHook * x_height &&
+        std::abs(mark.box.bottom - baseline) <= kFarthestFootOffTheBaseline * x_height + 1 &&
+        EndsInADotUnderItsMiddle(line, mark.box)) {
+      mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+      std::erase(mark.alternatives, u'?');
+      mark.code = u'?';
+      continue;
+    }
     if (pieces.size() != 2) continue;
     const RECT& dot = pieces[0].bottom > pieces[1].bottom ? pieces[0] : pieces[1];
     const RECT& hook = &dot == &pieces[0] ? pieces[1] : pieces[0];
@@ -2550,13 +2636,54 @@ void ReadStopsBeforeCommasLeftOut(const TextLine& line, std::vector<Symbol>& sym
   }
 }
 
+namespace {
+
+// The full stop or comma that a blob is on the baseline of a line whose small letters are `x_height` high, or 0 where
+// it is neither: a solid dot, as wide as a heavy face sets one, resting on the baseline, or a mark no wider whose head
+// stands on it and whose tail hangs below it, less than a small letter high. Smaller ink is a speck.
+char16_t StopOnTheBaseline(const Blob& blob, int baseline, int x_height) {
+  constexpr double kWidestStop = 0.45;       // in x-heights
+  constexpr double kHighestCommaHead = 0.5;  // in x-heights over the baseline
+  // A comma's head and tapering tail fill less of its box than a dot does.
+  constexpr double kLeastCommaFill = 0.3;
+  const int width = Width(blob.box), height = Height(blob.box);
+  const double smallest = std::max(kSmallestPoint * x_height, 1.0);
+  if (width > kWidestStop * x_height || width < smallest || height < smallest) return 0;
+  const bool on_the_baseline = std::abs(blob.box.bottom - baseline) <= kBaselineSlack;
+  if (on_the_baseline && height <= kWidestStop * x_height && blob.ink >= kLeastPointFill * width * height &&
+      std::max(width, height) <= kMostPointElongation * std::min(width, height))
+    return u'.';
+  const bool comma = blob.box.top >= baseline - kHighestCommaHead * x_height && blob.box.top < baseline &&
+                     blob.box.bottom > baseline + kBaselineSlack && height <= x_height && width < height &&
+                     blob.ink >= kLeastCommaFill * width * height;
+  return comma ? u',' : 0;
+}
+
+// The letter's boxes without the ink of a mark that they took in, where other ink of the letter's own is left in them.
+void GiveBackInk(Symbol& letter, const Blob& mark, std::span<const Blob> ink) {
+  const auto without_mark = [&](const RECT& box) {
+    RECT own{};
+    for (const Blob& blob : ink) {
+      if (&blob != &mark && Contains(box, Center(blob.box))) own = Union(own, blob.box);
+    }
+    return IsEmpty(own) || !Contains(box, Center(mark.box)) ? box : own;
+  };
+  letter.box = without_mark(letter.box);
+  letter.body = without_mark(letter.body);
+}
+
+}  // namespace
+
 void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
   if (line.size <= 0) return;
   const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
-  if (!small_letters) return;
-  const auto claimed = [&](const RECT& box) {
-    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  if (!small_letters || small_letters->second <= 0) return;
+  const int x_height = small_letters->second;
+  // The letter's box may have taken in the stop kerned under it, as a w's right arm overhangs it.
+  const auto claimed_by_other = [&](const RECT& box, const Symbol& letter) {
+    return std::ranges::any_of(
+        symbols, [&](const Symbol& symbol) { return &symbol != &letter && Contains(symbol.box, Center(box)); });
   };
   constexpr size_t kMostStrokes = 2;
   for (size_t i = 1; i < symbols.size(); ++i) {
@@ -2570,9 +2697,16 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
         (IsIn(kSingleQuotes, symbols[i + 1].code) || IsIn(kDoubleQuotes, symbols[i + 1].code))) {
       continue;
     }
+    // The mark's box may hold its own dot beside the strokes, the two read as the stop alone.
     std::vector<const Blob*> strokes;
+    const Blob* own_point = nullptr;
     for (const Blob& blob : line.blobs) {
-      if (Contains(mark.box, Center(blob.box))) strokes.push_back(&blob);
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      if (!own_point && StopOnTheBaseline(blob, line.BaselineAt(Center(blob.box).x), x_height) == mark.code) {
+        own_point = &blob;
+      } else {
+        strokes.push_back(&blob);
+      }
     }
     const auto hangs_as_a_quote = [&](const Blob* stroke) {
       return Width(stroke->box) <= kWidestSingleStroke * Height(stroke->box) &&
@@ -2582,13 +2716,16 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
     RECT quote_box{};
     for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
     // The stop stands on the baseline between the letter and the quote, left to no symbol; binarizing may run it a
-    // pixel under the quote's first column.
+    // pixel under the quote's first column. A face that kerns the quote over it sets it under the quote.
     constexpr int kOverlap = 1;
-    const auto point = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
-      const int middle = Center(blob.box).x;
-      return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap && !claimed(blob.box) &&
-             SeparatorOf(blob, line.BaselineAt(middle), line.size) == mark.code;
-    });
+    const auto point = own_point
+                           ? std::ranges::find_if(line.blobs, [&](const Blob& blob) { return &blob == own_point; })
+                           : std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+                               const int middle = Center(blob.box).x;
+                               return middle > Center(letter.box).x && blob.box.right <= quote_box.left + kOverlap &&
+                                      !claimed_by_other(blob.box, letter) &&
+                                      StopOnTheBaseline(blob, line.BaselineAt(middle), x_height) == mark.code;
+                             });
     if (point == line.blobs.end()) continue;
     const char16_t quote = strokes.size() == kMostStrokes ? kClosingDoubleQuote : kClosingQuote;
     if (!alphabet.Allows(PlainForm(quote, alphabet))) continue;
@@ -2599,6 +2736,7 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
                       .body = quote_box};
     mark.box = mark.body = point->box;
     mark.rough_centre = Center(point->box).x;
+    GiveBackInk(letter, *point, line.blobs);
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
     ++i;
   }
@@ -2607,6 +2745,13 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::u16string_view kClosingQuotes = u"\u2019\u201D'\"";
   if (line.size <= 0) return;
+  // A heavy face's stop is wide beside its small letters, wider than a separator between figures.
+  const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
+  const int x_height = small_letters ? small_letters->second : 0;
+  const auto stop_of = [&](const Blob& blob, int baseline) {
+    const char16_t separator = SeparatorOf(blob, baseline, line.size);
+    return separator || x_height <= 0 ? separator : StopOnTheBaseline(blob, baseline, x_height);
+  };
   for (size_t i = 1; i < symbols.size(); ++i) {
     Symbol &letter = symbols[i - 1], &quote = symbols[i];
     if (!IsIn(kClosingQuotes, quote.code) || quote.starts_word || !isalpha_uni(letter.code)) continue;
@@ -2623,10 +2768,10 @@ void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol
     const auto stop = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
       const int middle = Center(blob.box).x;
       return middle > letter_ink.right && middle < quote.box.right && !claimed_by_other(blob.box) &&
-             SeparatorOf(blob, line.BaselineAt(middle), line.size) != 0;
+             stop_of(blob, line.BaselineAt(middle)) != 0;
     });
     if (stop == line.blobs.end()) continue;
-    const char16_t code = SeparatorOf(*stop, line.BaselineAt(Center(stop->box).x), line.size);
+    const char16_t code = stop_of(*stop, line.BaselineAt(Center(stop->box).x));
     if (!alphabet.Allows(code)) continue;
     Symbol read{.code = code,
                 .uncertainty = quote.uncertainty,
@@ -2634,7 +2779,12 @@ void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol
                 .box = stop->box,
                 .body = stop->box};
     letter.box = letter_ink;
-    const RECT quote_ink = InkWithoutSeparators(line, quote);
+    RECT quote_ink{};
+    for (const Blob& blob : line.blobs) {
+      if (&blob != &*stop && Contains(quote.box, blob.box) &&
+          !SeparatorOf(blob, line.BaselineAt(Center(blob.box).x), line.size))
+        quote_ink = Union(quote_ink, blob.box);
+    }
     if (!IsEmpty(quote_ink)) quote.box = quote.body = quote_ink;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
     ++i;
@@ -2686,6 +2836,81 @@ void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Sy
     mark.alternatives.clear();
     mark.box = mark.body = comma->box;
     mark.rough_centre = Center(comma->box).x;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
+    ++i;
+  }
+}
+
+void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr std::u16string_view kMarksOfAStopAndAQuote = u":;!?}";
+  // A quote's foot stands near the small letters' top, where the stroke of an exclamation mark whose thin end the scan
+  // lost, or the hook of a question mark, still reaches lower down; its top rises over them by a share of their
+  // height, and it is shorter than they are by a good share, as those strokes are not.
+  constexpr double kLowestQuoteFoot = 0.85;  // in x-heights over the baseline
+  constexpr double kLowestQuoteTop = 1.0 + kLeastQuoteRise;
+  constexpr double kTallestQuote = 0.7;  // in x-heights
+  constexpr char16_t kClosingQuote = u'\u2019', kClosingDoubleQuote = u'\u201D';
+  constexpr size_t kMostStrokes = 2;
+  const int x_height = line.x_height ? line.x_height : line.size;
+  if (x_height <= 0 || line.size <= 0) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol &letter = symbols[i - 1], &mark = symbols[i];
+    if (!IsIn(kMarksOfAStopAndAQuote, mark.code) || mark.starts_word || IsEmpty(mark.box) || !isalpha_uni(letter.code))
+      continue;
+    const int baseline = line.BaselineAt(Center(mark.box).x);
+    const Blob* stop = nullptr;
+    char16_t stop_code = 0;
+    std::vector<const Blob*> strokes;
+    bool other_ink = false;
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(mark.box, Center(blob.box))) continue;
+      const char16_t separator = stop ? 0 : StopOnTheBaseline(blob, baseline, x_height);
+      if (separator) {
+        stop = &blob;
+        stop_code = separator;
+      } else if (blob.box.bottom <= baseline - kLowestQuoteFoot * x_height &&
+                 blob.box.top <= baseline - kLowestQuoteTop * x_height &&
+                 Height(blob.box) <= kTallestQuote * x_height) {
+        strokes.push_back(&blob);
+      } else {
+        other_ink = true;
+      }
+    }
+    if (!stop || strokes.empty() || strokes.size() > kMostStrokes || other_ink) continue;
+    RECT quote_box{};
+    for (const Blob* stroke : strokes) quote_box = Union(quote_box, stroke->box);
+    // The quote stands after its stop, or over it, kerned; the two strokes of a double quote run into one blob in
+    // small print.
+    if (Center(quote_box).x < Center(stop->box).x) continue;
+    const bool double_quote =
+        strokes.size() == kMostStrokes || Width(quote_box) > kWidestSingleStroke * Height(quote_box);
+    const char16_t quote = double_quote ? kClosingDoubleQuote : kClosingQuote;
+    if (!alphabet.Allows(stop_code) || !alphabet.Allows(PlainForm(quote, alphabet))) continue;
+    Symbol read_quote{.code = quote,
+                      .uncertainty = mark.uncertainty,
+                      .rough_centre = Center(quote_box).x,
+                      .box = quote_box,
+                      .body = quote_box};
+    // The second stroke of a double quote may stand beyond the mark, read as a single quote of its own.
+    if (i + 1 < symbols.size() && !double_quote) {
+      Symbol& next = symbols[i + 1];
+      const bool closing_single = next.code == kClosingQuote || next.code == u'\'';
+      const RECT both = Union(quote_box, next.box);
+      const auto strokes_in_both =
+          std::ranges::count_if(line.blobs, [&](const Blob& blob) { return Contains(both, Center(blob.box)); });
+      if (closing_single && !next.starts_word && !IsEmpty(next.box) &&
+          static_cast<size_t>(strokes_in_both) == kMostStrokes &&
+          alphabet.Allows(PlainForm(kClosingDoubleQuote, alphabet))) {
+        read_quote.code = kClosingDoubleQuote;
+        read_quote.box = read_quote.body = both;
+        read_quote.rough_centre = Center(both).x;
+        symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      }
+    }
+    mark.code = stop_code;
+    mark.alternatives.clear();
+    mark.box = mark.body = stop->box;
+    mark.rough_centre = Center(stop->box).x;
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read_quote));
     ++i;
   }
@@ -3490,7 +3715,15 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
       continue;
     }
     const std::span<const Symbol> figures = own.subspan(sign, own.size() - sign - 1);
-    if (!IsNumberRead(figures) || TextOf(figures) != TextOf(read_figures.first(figures.size()))) continue;
+    const auto begins_with_figures = [&](std::span<const Symbol> read_as) {
+      return read_as.size() >= figures.size() && TextOf(figures) == TextOf(read_as.first(figures.size()));
+    };
+    // The sign of a change may be read as a figure before them ("31,290" for "+1,2%").
+    if (!IsNumberRead(figures) ||
+        !(begins_with_figures(read_figures) ||
+          (sign && read_figures.size() > 1 && begins_with_figures(read_figures.subspan(1))))) {
+      continue;
+    }
     // The marks after the number stay as the script's data read them, which knows its own, as the ano teleia that
     // it may read as a colon. Where the Latin reading has no mark there, a stop or a comma that the script's data read
     // last is the foot of the sign's lower ring.
@@ -4444,6 +4677,25 @@ std::u16string SmallLettersAfter(std::span<const Symbol> symbols, size_t stop) {
   return letters;
 }
 
+// A comma's weight is in its head: the upper half of its box holds this many times the ink of the lower half, where
+// its tail is, however short the blur or the wear left the tail. A full stop, and a speck, is about as heavy in both.
+constexpr double kCommaHeadWeight = 1.5;
+
+// Whether a mark read as a stop inside a sentence is a comma whose tail the blur or the wear of the print cut short: it
+// is larger than every speck the line finder left out beside the line, so that it is print and not dust, it hangs
+// below the baseline as a comma's tail does and a full stop does not, from a head or as a mark taller than wide, and
+// the recogniser saw a comma in it.
+bool IsCommaReadAsAStop(const Symbol& stop, const TextLine& line) {
+  if (std::ranges::find(stop.alternatives, u',') == stop.alternatives.end()) return false;
+  if (stop.box.bottom <= line.BaselineAt(Center(stop.box).x)) return false;
+  const HalvesInk halves = InkOfHalves(stop.box, line.blobs);
+  const bool hangs = halves.upper > 0 && halves.upper >= kCommaHeadWeight * halves.lower;
+  if (!hangs && !IsCommaShaped(stop.box)) return false;
+  const int side = std::max(Width(stop.box), Height(stop.box));
+  return std::ranges::all_of(line.specks,
+                             [&](const Blob& speck) { return std::max(Width(speck.box), Height(speck.box)) < side; });
+}
+
 // A speck of dust set close after a word on a dusty line stands where a full stop stands, at its size, and was read as
 // one ("the sea. was calm"), or, where it took the word space, as a stop between two words ("found.a small house"):
 // its shape does not tell it from a stop. The language does: a full stop inside a line ends a sentence, and the next
@@ -4486,7 +4738,13 @@ void DropStopsOfSpecksInsideSentences(const TextLine& line, std::vector<Symbol>&
     // starts a word of its own ("gent.held" is "gent. held"); a word that the dictionaries do not know may be the
     // first part of an address ("www.example"), and keeps its letters as read.
     if (judged && (!abbreviation || listed)) symbols[i + 1].starts_word = true;
-    if (judged && !abbreviation) {
+    if (judged && !abbreviation && IsCommaReadAsAStop(stop, line)) {
+      Symbol& comma = symbols[i];
+      std::erase(comma.alternatives, u',');
+      comma.alternatives.insert(comma.alternatives.begin(), comma.code);
+      comma.code = u',';
+      ++i;
+    } else if (judged && !abbreviation) {
       symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
     } else {
       ++i;
@@ -4546,6 +4804,74 @@ std::vector<Symbol> OneOnEachBlob(const Symbol& read, const Stretch& stretch) {
   return symbols;
 }
 
+// How wide a blob may be, in its heights, to be one letter read twice: a round or a wide letter stands little wider
+// than high, two of them touching twice as wide.
+constexpr double kWidestLetterReadTwice = 1.6;
+
+// Shown a letter alone whose capital and small letter differ little, C, O, P, S, V, W, X or Z as the label of a
+// diagram or a list's marker, the recogniser weighs the two cases over the letter's columns and reads both, one after
+// the other ("Cc", "Vv", "Pp"), each with the other as its alternative, or reads the letter twice ("oo"). Two such
+// readings in one word, where both stand on the columns of one blob or of the pieces of one, are one letter: the surer
+// reading, with its twin as its alternative. Two letters printed apart stand on two blobs, and the same letter twice
+// stands on one only where the two touch, as wide as two letters; the height of the ink settles the case later.
+char16_t OtherCase(char16_t code) {
+  const char32_t other = isupper_uni(code) ? tolower_uni(code) : toupper_uni(code);
+  return other <= UINT16_MAX ? static_cast<char16_t>(other) : code;
+}
+
+// Whether the letters at `place` and after it are the only letters of their word.
+bool AreOnlyLettersOfWord(const std::vector<Symbol>& read, size_t place) {
+  size_t first = place, end = place + 2;
+  while (first > 0 && !read[first].starts_word) --first;
+  while (end < read.size() && !read[end].starts_word) ++end;
+  for (size_t at = first; at < end; ++at) {
+    if (at != place && at != place + 1 && isalpha_uni(read[at].code)) return false;
+  }
+  return true;
+}
+
+void JoinTwinsReadOnOneLetter(std::vector<Symbol>& read, const Stretch& stretch) {
+  // A letter broken by the scan stands on pieces whose columns overlap.
+  std::vector<RECT> letters;
+  for (const Blob* blob : stretch.blobs) letters.push_back(blob->box);
+  std::ranges::sort(letters, {}, &RECT::left);
+  std::vector<RECT> joined;
+  for (const RECT& box : letters) {
+    if (!joined.empty() && box.left < joined.back().right) {
+      joined.back() = Union(joined.back(), box);
+    } else {
+      joined.push_back(box);
+    }
+  }
+  const auto letter_under = [&](const Symbol& one, const Symbol& other) -> const RECT* {
+    for (const RECT& box : joined) {
+      const auto within = [&](int column) { return column >= box.left && column < box.right; };
+      if (within(one.rough_centre) && within(other.rough_centre)) return &box;
+    }
+    return nullptr;
+  };
+  const auto holds = [](const Symbol& symbol, char16_t code) {
+    return symbol.alternatives.find(code) != std::u16string::npos;
+  };
+  const auto other_cases = [&](const Symbol& one, const Symbol& other) {
+    return one.code != other.code && isalpha_uni(one.code) && tolower_uni(one.code) == tolower_uni(other.code) &&
+           holds(one, other.code) && holds(other, one.code);
+  };
+  for (size_t i = 0; i + 1 < read.size(); ++i) {
+    Symbol &one = read[i], &other = read[i + 1];
+    if (other.starts_word) continue;
+    const RECT* letter = letter_under(one, other);
+    if (!letter) continue;
+    const bool twice = one.code == other.code && AreCaseTwins(one.code, OtherCase(one.code)) &&
+                       Width(*letter) <= kWidestLetterReadTwice * Height(*letter) && AreOnlyLettersOfWord(read, i);
+    if (!twice && !other_cases(one, other)) continue;
+    const bool starts_word = one.starts_word;
+    if (other.uncertainty < one.uncertainty) one = std::move(other);
+    one.starts_word = starts_word;
+    read.erase(read.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
 // Reads the line by its stretches; `apart` where each blob is read as a stretch of its own.
 std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretch>& stretches, bool apart,
                                   const Alphabet& alphabet, Rendering rendering, const GraySource& gray,
@@ -4568,10 +4894,12 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
     }
     Trace(LogModule::kRecognition, "stretch %d of %d", static_cast<int>(index), static_cast<int>(stretches.size()));
     std::vector<Symbol> read = ReadAroundLeaders(line, stretch, alphabet, rendering, gray, leaders);
+    JoinTwinsReadOnOneLetter(read, stretch);
     if (capitals) {
       Trace(LogModule::kRecognition, "stretch %d read again framed as capitals", static_cast<int>(index));
       std::vector<Symbol> other =
           ReadAroundLeaders(*capitals, capital_stretches[index], alphabet, rendering, gray, leaders);
+      JoinTwinsReadOnOneLetter(other, capital_stretches[index]);
       if ((IsCapitalsOrFigures(other) || IsAsteriskOfDinkus(other, dinkus)) &&
           MeanUncertainty(other) < MeanUncertainty(read))
         read = std::move(other);
@@ -4684,6 +5012,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadClosingQuotesReadAsTheirStops(line, symbols, alphabet);
   ReadAnoTeleiaLeftOut(line, symbols, alphabet);
   ReadCommasAndQuotesReadAsQuestionMarks(line, symbols, alphabet);
+  ReadStopsAndQuotesReadAsOneMark(line, symbols, alphabet);
   ReadMinusSignsLeftOut(line, symbols, alphabet);
   ReadHyphensLeftOutOfCompounds(line, symbols, alphabet);
   ReadDoubleQuotesReadAsSingle(symbols, line.blobs, alphabet);
@@ -4702,6 +5031,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropMarksOfSpecksBeforeWords(line, symbols);
   DropStrayMarksAtTheEnd(symbols);
   SettleCaseByHeight(symbols);
+  ReadLowTsReadAsC(symbols);
   SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
   return symbols;
 }

@@ -88,8 +88,9 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 // only one of them and leaves the other stroke to no letter: "‘Why". A single quote beside a stroke of its own size
 // that no symbol's box takes in is the double one, over both, where the zone's alphabet holds it. A closing quote set
 // tight after a comma is read so too, "man,’" for "man,”", the comma's box taking in the quote's first stroke: a stroke
-// in the upper half of a comma's or a full stop's box is not that mark's, and the mark keeps its own ink. `ink` is the
-// line's blobs; the symbols' boxes are on the page.
+// in the upper half of a comma's or a full stop's box is not that mark's, and the mark keeps its own ink. A single
+// quote whose own box holds two alike strokes hanging over the small letters, and nothing else, is the double one too.
+// `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
@@ -109,8 +110,10 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
 // letter keeping its own ink, and one that the letter's box holds alone where the box of the letter after it holds
 // that letter's ink beside its own, the letters boxed one place off. Where English is read, the apostrophe that opens
 // an elided word after a space ("it ’twas", "’Tis") is such a stroke nearer the word than the one before, boxed in
-// any of those ways, and where the t touches the letter after it the two share out their one blob. `ink` is the
-// line's blobs; the symbols' boxes are on the page.
+// any of those ways, and where the t touches the letter after it the two share out their one blob. So is the opening
+// quote of a word after a closing one (".’ ‘Her"), a print of the line's quotes that stands nearer to its capital than
+// to the closing quote, left alone or taken into the capital's box. `ink` is the line's blobs; the symbols' boxes are
+// on the page.
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
@@ -305,11 +308,12 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
 void ReadStopsUnderClosingQuotesLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A closing quote kerned close after a full stop or a comma in small print, "always.’ “As", is now and then left out,
-// and the stop that the recogniser read is boxed on the quote's ink, the stop's own dot left to no symbol. A stop or
-// comma read after a letter whose box holds one or two narrow strokes hanging over the small letters as a quote does,
-// with the dot of that stop on the baseline between the letter and them, is that stop and a closing quote, single or
-// double by its strokes, where the zone's alphabet holds it and no quote is read right after the stop. The symbols'
-// boxes are on the page.
+// and the stop that the recogniser read is boxed on the quote's ink, the stop's own dot left to no symbol or to the
+// box of the letter whose arm overhangs it, or boxed with the quote. A stop or comma read after a letter whose box
+// holds one or two narrow strokes hanging over the small letters as a quote does, with the dot of that stop on the
+// baseline between the letter and them or in its own box, is that stop and a closing quote, single or double by its
+// strokes, where the zone's alphabet holds it and no quote is read right after the stop; the letter gives back the dot.
+// The symbols' boxes are on the page.
 void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A face that kerns a closing quote over the comma before it ("will,”" in Libertine) sets the two as a question mark's
@@ -319,6 +323,16 @@ void ReadClosingQuotesReadAsTheirStops(const TextLine& line, std::vector<Symbol>
 // hook reaches down towards it. The symbols' boxes are on the page.
 void ReadCommasAndQuotesReadAsQuestionMarks(const TextLine& line, std::vector<Symbol>& symbols,
                                             const Alphabet& alphabet);
+
+// So a closing quote kerned over the full stop or comma before it, in small print and on gray scans, reads as one mark
+// of the two pieces: a colon or an exclamation mark of a stop and a single quote ("mill:" for "mill.’"), a semicolon
+// or a brace of a comma and one ("dark;" and "dark}" for "dark,’"), a question mark of a stop and one. A colon's,
+// semicolon's, question mark's or exclamation mark's mark read after a letter, or a brace, whose box holds the ink of a
+// stop or comma on the baseline and one or two strokes rising over the small letters with their foot above their
+// middle, and no other ink, is that stop or comma and a closing quote, single or double by its strokes, where the
+// zone's alphabet holds them: a colon's upper dot stands no higher than the small letters, and the stroke of an
+// exclamation mark or the hook of a question mark reaches down towards its dot. The symbols' boxes are on the page.
+void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
 // reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of

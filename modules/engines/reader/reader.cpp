@@ -261,6 +261,7 @@ class PageReading {
     ReadApostrophesInThePagesForm();
     ReadWornFullStopsOfPage();
     ReadWornLookAlikesOfPage();
+    ReadLoneLettersInTheCaseOfTheirHeight();
     const int letters_before = letters.Count();
     const Pictures pictures = OnPictures();
     const std::vector<bool> scatter = ScatterZones(pictures.zones);
@@ -315,6 +316,34 @@ class PageReading {
     }
   }
 
+  // The print of every reading of the page shows the case of a letter alone on its line, which nothing beside it
+  // shows: a capital C, O, S, V, W, X or Z set apart as the label of a diagram stands as high as the page's capitals.
+  void ReadLoneLettersInTheCaseOfTheirHeight() {
+    PrintHeightsOfPage heights;
+    for (const Job& job : jobs_) {
+      heights.Add(job.symbols);
+      for (const Piece& piece : job.pieces) heights.Add(piece.symbols);
+      // An engine that reads words again measures the page on the letters of the reading that it copies.
+      std::vector<Symbol> copied;
+      for (const LETTER& letter : job.copied) {
+        const RECT box{letter.left, letter.top, letter.left + letter.width, letter.top + letter.height};
+        copied.push_back({.code = static_cast<char16_t>(letter.code), .box = box});
+      }
+      heights.Add(copied);
+    }
+    // A word read again stands for itself alone, whatever the words beside it on its line: only a letter alone is
+    // measured by the page.
+    const auto one_letter = [](std::span<const Symbol> symbols) {
+      return std::ranges::count_if(symbols, [](const Symbol& symbol) { return isalpha_uni(symbol.code); }) == 1;
+    };
+    for (Job& job : jobs_) {
+      SettleLoneLettersByPage(job.symbols, heights);
+      for (Piece& piece : job.pieces) {
+        if (one_letter(piece.symbols)) SettleLoneLettersByPage(piece.symbols, heights);
+      }
+    }
+  }
+
   // The commas of every reading of the page measure its worn full stops, and the commas read as full stops.
   void ReadWornFullStopsOfPage() {
     CommasOfPage commas;
@@ -330,10 +359,10 @@ class PageReading {
       const bool sentence_after =
           index + 1 < jobs_.size() && jobs_[index + 1].zone == job.zone && OpensASentence(jobs_[index + 1]);
       ReadWornFullStops(job.symbols, comma_height, sentence_after);
-      ReadCommasReadAsFullStops(job.symbols, comma_head_weight);
+      ReadCommasReadAsFullStops(job.symbols, comma_head_weight, comma_height);
       for (Piece& piece : job.pieces) {
         ReadWornFullStops(piece.symbols, comma_height, sentence_after && piece.to >= job.line.box.right);
-        ReadCommasReadAsFullStops(piece.symbols, comma_head_weight);
+        ReadCommasReadAsFullStops(piece.symbols, comma_head_weight, comma_height);
       }
     }
   }

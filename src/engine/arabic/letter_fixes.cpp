@@ -38,6 +38,7 @@ class LetterFixer {
   explicit LetterFixer(AraFixContext& context) : context_(context), letters_(context.letters) {}
 
   void Run() {
+    TurnMirroredDigitRuns(context_);
     if (letters_.Count() >= 2) {
       for (int i = letters_.Count() - 1; i >= 1; --i) {
         i = std::min(i, letters_.Count() - 1);

@@ -1,6 +1,7 @@
 #include "engine/arabic/number_fixes.h"
 
 #include <algorithm>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -419,8 +420,89 @@ class NumberFixer {
   std::vector<int> doomed_;
 };
 
+// What a digit's box shows of it, beside the tallest digit of its run.
+enum class DigitShape { kOther, kDot, kStroke };
+
+DigitShape ShapeOf(const LETTER& letter, int tallest) {
+  constexpr int kDotShare = 3;     // a zero is at most a third of the run's height, and about as wide as high
+  constexpr int kStrokeShare = 4;  // a one is at least three quarters of it, and four times higher than wide
+  if (letter.height * kDotShare <= tallest && letter.width * kDotShare <= tallest) return DigitShape::kDot;
+  if (letter.height * kStrokeShare >= tallest * (kStrokeShare - 1) && letter.width * kStrokeShare <= letter.height) {
+    return DigitShape::kStroke;
+  }
+  return DigitShape::kOther;
+}
+
+// How a code fits the shape of its box: +1 where zero stands on a dot or one on a stroke, -1 where the shape belies
+// the code (a dot is a zero, and a zero is nothing else), else 0: a one drawn short or thick is no other digit.
+int Fit(char16_t code, DigitShape shape) {
+  if (shape == DigitShape::kDot) return code == kZero ? 1 : -1;
+  if (code == kZero) return -1;
+  return code == kOne && shape == DigitShape::kStroke ? 1 : 0;
+}
+
+struct RunFit {
+  int fits = 0, misfits = 0;
+};
+
+// The digits of a run are `run` at `digits`, in display order.
+RunFit FitOfRun(std::span<const LETTER> run, const std::vector<size_t>& digits, int tallest, bool reversed) {
+  RunFit fit;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    const char16_t code = run[digits[reversed ? digits.size() - 1 - i : i]].code;
+    const int one = Fit(code, ShapeOf(run[digits[i]], tallest));
+    fit.fits += one > 0;
+    fit.misfits += one < 0;
+  }
+  return fit;
+}
+
+// Turns the codes of the digits of `run` when they fit its shapes only in reverse.
+bool TurnIfMirrored(std::span<LETTER> run) {
+  std::vector<size_t> digits;
+  int tallest = 0;
+  for (size_t i = 0; i < run.size(); ++i) {
+    if (!IsDigit(run[i].code)) continue;
+    digits.push_back(i);
+    tallest = std::max<int>(tallest, run[i].height);
+  }
+  if (digits.size() < 2) return false;
+  const RunFit as_read = FitOfRun(run, digits, tallest, false), turned = FitOfRun(run, digits, tallest, true);
+  if (as_read.misfits == 0 || turned.misfits > 0 || turned.fits <= as_read.fits) return false;
+  // The readings go with their codes; the boxes stay where the digits are.
+  for (size_t i = 0, j = digits.size() - 1; i < j; ++i, --j) {
+    LETTER &left = run[digits[i]], &right = run[digits[j]];
+    std::swap(left.code, right.code);
+    std::swap(left.uncertainty, right.uncertainty);
+    std::swap(left.cntChoices, right.cntChoices);
+    std::swap(left.choiceOffset, right.choiceOffset);
+  }
+  return true;
+}
+
+// The recogniser's direction marks stand among the digits of a number where their boxes put them.
+bool IsDirectionMark(char16_t code) { return code == u'\u200E' || code == u'\u200F' || code == u'\u061C'; }
+
 }  // namespace
 
 void FixArabicNumbers(AraFixContext& context) { NumberFixer(context).Run(); }
+
+int TurnMirroredDigitRuns(AraFixContext& context) {
+  const std::span<LETTER> all = context.letters.Letters();
+  int turned = 0;
+  for (size_t start = 0; start < all.size();) {
+    if (!IsDigit(all[start].code)) {
+      ++start;
+      continue;
+    }
+    size_t end = start + 1;
+    while (end < all.size() && !EndsLine(all[end - 1]) && (IsDigit(all[end].code) || IsDirectionMark(all[end].code))) {
+      ++end;
+    }
+    turned += TurnIfMirrored(all.subspan(start, end - start));
+    start = end;
+  }
+  return turned;
+}
 
 }  // namespace velmora

@@ -27,7 +27,6 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   DecompJoinJustifiedLines(state);
   if (!second_run) DecompTrimBlockMargins(state);
   // On boxes that hold their ink and no more.
-  DecompSplitMarginNotes(state);
   DecompJoinRiverSides(state, image);
   DecompDropPunchHoles(state, image, false);
   DecompDropOpenLines(state);

@@ -459,10 +459,35 @@ struct ScreenDots {
     return !light_print && darkest != kNoLevel && dots * kMarkShare >= area && flat * kScreenFlatShare < all_dots;
   }
   bool SpreadsEvenly() const { return kEvenSpreadParts * dotted_squares >= kEvenSpreadShare * squares; }
+  // The dotted squares fill a band without a gap, right across the cell and over half of it the other way, as a tint
+  // or its edge does: the lines of print leave bare squares between them, between their words and over their
+  // ascenders.
+  bool band = false;
+  // The dotted squares fill nearly all of such a band, as a sparse tint does, which leaves a square bare here and
+  // there.
+  bool sparse_band = false;
 };
 
 // The darkest that a screen's dots may be.
 int LowestDotOf(const PageCut& page) { return page.ink + (page.paper - page.ink) / kScreenDotShare; }
+
+// Whether the dotted squares of a cell's `rows` by `columns`, `count` of them, fill a band: their bounds reach right
+// across the cell one way and over half of it the other, and `share` in `parts` of the squares within them are dotted.
+template <class Squares>
+bool FormsABand(const Squares& dotted, int rows, int columns, int count, int share, int parts) {
+  int top = rows + 1, bottom = 0, left = columns + 1, right = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      if (!dotted[row][column]) continue;
+      top = std::min(top, row), bottom = std::max(bottom, row);
+      left = std::min(left, column), right = std::max(right, column);
+    }
+  }
+  if (count == 0) return false;
+  const int high = bottom - top + 1, wide = right - left + 1;
+  if (parts * count < share * high * wide) return false;
+  return (high == rows && 2 * wide >= columns) || (wide == columns && 2 * high >= rows);
+}
 
 // Only a cell that found a threshold of its own is judged: where none was found, the page's cuts faint print as well
 // as light screens, and faint print at a low resolution leaves strokes as thin and close as a screen's dots.
@@ -502,6 +527,8 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
   screen.squares = rows * columns;
   for (int row = 1; row <= rows; ++row)
     screen.dotted_squares += std::ranges::count(std::span(dotted[row]).subspan(1, columns), true);
+  screen.band = FormsABand(dotted, rows, columns, screen.dotted_squares, 1, 1);
+  screen.sparse_band = FormsABand(dotted, rows, columns, screen.dotted_squares, kEvenSpreadShare, kEvenSpreadParts);
   // A cell of print, whose strokes' cores are dark all around, or one with too few dots anywhere, covers no screen
   // whichever of its dots lie amid others.
   if (screen.flat * kScreenFlatShare >= screen.all_dots || screen.all_dots * kMarkShare < screen.area) return screen;
@@ -770,8 +797,12 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, in
   for (size_t index = 0; index < map.cells.size(); ++index) {
     screens[index] = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), kScreenPitch);
     if (screens[index].Covers() || pitch == kScreenPitch) continue;
-    const ScreenDots in_scan_pixels = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), pitch);
-    if (in_scan_pixels.Covers() && in_scan_pixels.SpreadsEvenly()) screens[index] = in_scan_pixels;
+    ScreenDots in_scan_pixels = ScreenDotsOf(map, index, page, pixels, gray.GetSize(), pitch);
+    // A denser screen, smoothed and enlarged, joins its dots into a lattice whose bars run on as far as strokes do;
+    // where that lattice fills a band across the cell, it is the screen, not light print.
+    if (in_scan_pixels.band) in_scan_pixels.light_print = false;
+    if (in_scan_pixels.Covers() && (in_scan_pixels.SpreadsEvenly() || in_scan_pixels.sparse_band))
+      screens[index] = in_scan_pixels;
   }
   const int columns = map.columns, rows = static_cast<int>(map.cells.size()) / columns;
   std::vector<int> cuts(map.cells.size(), kNoLevel);
@@ -795,8 +826,9 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, in
     const int threshold = cell.thr != kNoLevel ? cell.thr : global_threshold;
     if (cuts[index] == kNoLevel || cuts[index] >= threshold) continue;
     // A cell of light print beside a screen keeps its strokes, at the cost of a few dots along its border.
-    if (screens[index].light_print ||
-        StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), threshold, LowestDotOf(page)).ArePrint()) {
+    if (!screens[index].Covers() &&
+        (screens[index].light_print ||
+         StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), threshold, LowestDotOf(page)).ArePrint())) {
       continue;
     }
     cell.thr = cuts[index];

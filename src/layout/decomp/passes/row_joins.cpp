@@ -90,7 +90,6 @@ bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int flat_height) {
     // that stand level: they are no one line when each stands in a stack of lines aligned with its column's edge.
     const bool flat_left = line.left < rect.left;
     if (DecompAreSideBySideColumns(state, flat_left ? flat : j, flat_left ? j : flat)) continue;
-    if (DecompIsMarginNote(state, flat, j)) continue;
     if (DecompMergePair(state, flat, j)) return true;
   }
   return false;
@@ -181,9 +180,7 @@ void AttachToNearest(DECOMPSTATE& state, int index) {
   const bool at_head = above < 0 && rect.bottom < state.unit;
   if (target != beside && (at_foot || at_head)) return;
   const int max_gap = Width(rect) < state.unitDiv2 ? state.unitDiv8 : state.unitDiv15;
-  if (OpenBlock(state, target) && least_gap < max_gap && !DecompIsMarginNote(state, target, index)) {
-    DecompMergePair(state, target, index);
-  }
+  if (OpenBlock(state, target) && least_gap < max_gap) DecompMergePair(state, target, index);
 }
 
 // The plain blocks that follow `first` both in the table and on its line.
@@ -243,51 +240,7 @@ bool IsWordSpaceBeside(const DECOMPSTATE& state, const RECT& block, const RECT& 
                                   {space.left + edge, block.top - line, space.right - edge, block.bottom + line});
 }
 
-// Whether every wide block that shares the note's rows keeps its text on the far side of the note's inner edge: the
-// note stands in the page's margin, beyond the edge of the running text, as no column of a table does.
-bool StandsInMargin(const DECOMPSTATE& state, int note, Side side) {
-  const RECT& rect = state.blocks[note].rect;
-  for (auto [k, block] : LiveOpen(state)) {
-    if (k == note || Width(block) <= state.unit2x || !ShareRows(block.rect, rect)) continue;
-    if (side == Side::kLeft ? block.rect.left < rect.right : block.rect.right > rect.left) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece) {
-  // A note has fewer lines than the text beside it; pieces of one line are about as high as each other.
-  constexpr int kHeightNumerator = 5, kHeightDenominator = 4;
-  const RECT& text = state.blocks[body].rect;
-  const RECT& note = state.blocks[piece].rect;
-  if (kHeightNumerator * Height(note) > kHeightDenominator * Height(text) || Width(note) >= Width(text)) return false;
-  // The text is running text, and the note is print, not a speck or a stroke of a stamp.
-  if (Width(text) <= state.unit2x || Height(note) < state.unitDiv25) return false;
-  if (note.top < text.top - state.unitDiv50 || note.bottom > text.bottom + state.unitDiv50) return false;
-  Side side;
-  if (note.right <= text.left) {
-    side = Side::kLeft;
-  } else if (note.left >= text.right) {
-    side = Side::kRight;
-  } else {
-    return false;
-  }
-  // A note stands close to its text, if a ragged edge away; the labels of a table may stand further off.
-  const int gutter = side == Side::kLeft ? text.left - note.right : note.left - text.right;
-  if (gutter > state.unitDiv2 || !StandsInMargin(state, piece, side)) return false;
-  // Some column of cells between them is white down the whole of the text and on past it, where a word space between
-  // two pieces of a line meets the ink of the lines around it. A note may stand level with the white between two
-  // lines of the text, and the text's box may end short of the ink of its longest line.
-  const int line = Height(note);
-  const int step = side == Side::kLeft ? state.cellW : -state.cellW;
-  const int from = side == Side::kLeft ? note.right : note.left - state.cellW;
-  const int to = side == Side::kLeft ? text.left : text.right - state.cellW;
-  for (int x = from; side == Side::kLeft ? x < to : x > to; x += step) {
-    if (!DecompScaledRectHasBlack(state, {x, text.top - line, x + state.cellW, text.bottom + line})) return true;
-  }
-  return false;
-}
 
 bool DecompSameTemplateColumn(DECOMPSTATE& state, int a, int b) {
   constexpr int kMaxMisfit = 16;
