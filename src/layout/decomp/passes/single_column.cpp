@@ -209,6 +209,26 @@ bool AreSidesOfARiver(const CImage& image, const RECT& left, const RECT& right) 
   return kRaggedParts * (ends_high - ends_low) >= line && kRaggedParts * (starts_high - starts_low) >= line;
 }
 
+// Whether the block nearest the stack among those beside it holds rows of leader dots and no words: its bands of
+// ink are far lower than the stack's figures. Joined to the figures, the dots would take them along when the block
+// is read as leader rows.
+bool AreLeaderDots(const CImage& image, const DECOMPSTATE& state, std::span<const int> members, const RECT& stack) {
+  const auto distance = [&](int k) {
+    const RECT& rect = state.blocks[k].rect;
+    return std::max(rect.left - stack.right, stack.left - rect.right);
+  };
+  const int nearest = *std::ranges::min_element(members, {}, distance);
+  const auto median_height = [](const std::vector<std::pair<int, int>>& bands) {
+    std::vector<int> heights;
+    for (const auto& [top, bottom] : bands) heights.push_back(bottom - top);
+    std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+    return heights[heights.size() / 2];
+  };
+  const std::vector<std::pair<int, int>> dots = InkBands(image, state.blocks[nearest].rect);
+  const std::vector<std::pair<int, int>> figures = InkBands(image, stack);
+  return !dots.empty() && !figures.empty() && 2 * median_height(dots) < median_height(figures);
+}
+
 }  // namespace
 
 void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image) {
@@ -220,7 +240,7 @@ void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image) {
       if (members.empty() || !std::ranges::all_of(members, [&](int k) { return IsPlain(state.blocks[k]); })) continue;
       const RECT text = BoxOf(state, members);
       if (Width(text) <= Width(stack)) continue;
-      if (!EndsRowsOf(state, image, text, stack.rect)) continue;
+      if (!EndsRowsOf(state, image, text, stack.rect) || AreLeaderDots(image, state, members, stack.rect)) continue;
       members.push_back(i);
       if (MergeIfFree(state, members)) break;
     }
