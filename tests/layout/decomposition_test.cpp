@@ -3384,6 +3384,40 @@ TEST_F(Decomposition, ReadsEachEntryOfAContentsListWithItsPageAcrossItsLeader) {
   }
 }
 
+// A contents list set with white and no leaders: the titles at the left, their page numbers flush right five inches
+// and more away, under a paragraph or alone on the page. Each title is read in one zone with its page number, which
+// is no column of its own.
+TEST_F(Decomposition, ReadsEachEntryOfAContentsListWithItsPageAcrossWideWhite) {
+  const TextStyle style{.font = "/usr/share/fonts/truetype/lato/Lato-Medium.ttf", .points = 11};
+  const char* const entries[] = {"Early years", "The mill", "A new weir",        "Rents and tithes",
+                                 "The market",  "Winter",   "Sale of the lease", "Notes"};
+  const struct {
+    int dpi;
+    bool paragraph;
+  } cases[] = {{300, false}, {300, true}, {200, true}};
+  for (const auto& [dpi, paragraph] : cases) {
+    PagePainter painter(dpi * 17 / 2, dpi * 11, dpi);
+    const int left = dpi, right = dpi * 15 / 2, line_pitch = style.points * 2 * dpi / 72;
+    int top = dpi;
+    if (paragraph) {
+      painter.Paragraph({left, top, right, top + dpi * 2}, Prose(120, 7), style);
+      top += dpi * 5 / 2;
+    }
+    std::vector<std::pair<RECT, RECT>> rows;
+    for (int row = 0; row < std::ssize(entries); ++row) {
+      const int baseline = top + row * line_pitch;
+      const RECT entry = painter.Line(left, baseline, entries[row], style);
+      const std::string number = std::to_string(7 + 23 * row);
+      rows.push_back({entry, painter.Line(right - painter.TextWidth(number, style), baseline, number, style)});
+    }
+    const auto page = Zoned(painter);
+    for (const auto& [entry, number] : rows) {
+      EXPECT_GE(ZoneOf(*page, entry), 0);
+      EXPECT_EQ(ZoneOf(*page, entry), ZoneOf(*page, number)) << dpi << " dpi, paragraph " << paragraph;
+    }
+  }
+}
+
 // A form punched for a binder: its title, rows of a label and of options at tab stops, and a paragraph below, with
 // two or three holes in the margin at the left or the right, white rings or black discs. The holes stay apart from
 // the text: joined to it as the labels of its rows, they made the form and the paragraph one table, read row by row

@@ -26,6 +26,8 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   DecompChainLineFragments(state);
   DecompJoinJustifiedLines(state);
   if (!second_run) DecompTrimBlockMargins(state);
+  // On boxes that hold their ink and no more.
+  DecompJoinRiverSides(state, image);
   DecompDropPunchHoles(state, image, false);
   DecompDropOpenLines(state);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;
@@ -79,6 +81,7 @@ void SettleMarks(DECOMPSTATE& state) {
 }
 
 void JoinWithinColumns(DECOMPSTATE& state, CImage& image) {
+  DecompJoinRowEnds(state, image);
   DecompJoinStackedBlocks(state);
   DecompJoinTouchingVertical(state);
   DecompVerifyMarginBlocks(state, image);
@@ -107,6 +110,8 @@ void JoinAlongColumnRuns(DECOMPSTATE& state) {
 }
 
 void VerifyAndOrder(DECOMPSTATE& state, CImage& image) {
+  // Single lines are stacked into the blocks of their columns only now.
+  DecompJoinRowEnds(state, image);
   DecompVerifyIsolatedBlocks(state, image);
   DecompVerifyThinBlocks(state, image);
   DecompTakeMotifBands(state, image);

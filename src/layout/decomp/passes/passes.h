@@ -80,6 +80,10 @@ void DecompTakeLoneLightScreens(DECOMPSTATE& state, const CImage& image);
 // Bands of one ornament repeated along a row, lower than an inch, become graphics.
 void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image);
 void DecompSingleColumnRows(DECOMPSTATE& state, const CImage& image);
+// Joins the pieces of a paragraph that a river of word spaces down its loose lines parted.
+void DecompJoinRiverSides(DECOMPSTATE& state, const CImage& image);
+// Joins a narrow stack of row ends, such as the folios of a contents list, to the lines that they end.
+void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image);
 
 // Vertical joins, margin checks and the clean-up of graphics.
 void DecompJoinTouchingVertical(DECOMPSTATE& state);

@@ -114,7 +114,152 @@ bool AbsorbBlocksBeside(DECOMPSTATE& state, const CImage& image, int index, Side
   return true;
 }
 
+// The bands of rows with ink in them, from top to bottom: the lines of a block of text.
+std::vector<std::pair<int, int>> InkBands(const CImage& image, const RECT& rect) {
+  std::vector<std::pair<int, int>> bands;
+  const RECT area = Intersection(rect, RectOfSize(image.GetSize()));
+  const std::optional<LockedArea> locked = LockArea(&image, &area, {1});
+  if (!locked || IsEmpty(area)) return bands;
+  for (int y = area.top; y < area.bottom; ++y) {
+    int x = area.left;
+    while (x < area.right && !IsBitSet(locked->rows[y], x)) ++x;
+    if (x == area.right) continue;
+    if (!bands.empty() && bands.back().second == y) {
+      bands.back().second = y + 1;
+    } else {
+      bands.emplace_back(y, y + 1);
+    }
+  }
+  return bands;
+}
+
+// Whether two bands of ink are one line: they share most of the lower one's rows.
+bool SameLine(std::pair<int, int> a, std::pair<int, int> b) {
+  const int common = std::min(a.second, b.second) - std::max(a.first, b.first);
+  return 2 * common > std::min(a.second - a.first, b.second - b.first);
+}
+
+// Whether a narrow stack of short lines ends the rows of the text beside it, as the folios of a contents list or the
+// prices of a list do: every one of its lines stands level with a line of the text, and most lines of the text in
+// its height have one. Line numbers, set every few lines, and notes, set close to their text, are no such stack.
+bool EndsRowsOf(const DECOMPSTATE& state, const CImage& image, const RECT& text, const RECT& stack) {
+  constexpr int kFewestRows = 3;
+  const std::vector<std::pair<int, int>> ends = InkBands(image, stack);
+  if (std::ssize(ends) < kFewestRows) return false;
+  const RECT level{text.left, stack.top - state.unitDiv25, text.right, stack.bottom + state.unitDiv25};
+  const std::vector<std::pair<int, int>> lines = InkBands(image, Intersection(text, level));
+  if (lines.size() < ends.size() || 2 * lines.size() > 3 * ends.size()) return false;
+  return std::ranges::all_of(ends, [&](std::pair<int, int> end) {
+    return std::ranges::any_of(lines, [&](std::pair<int, int> line) { return SameLine(line, end); });
+  });
+}
+
+// The first or the last column of ink of a band of rows within `rect`, or -1 if it has none.
+int InkEdge(const CImage& image, const RECT& rect, std::pair<int, int> band, Side side) {
+  const RECT area = Intersection(RECT{rect.left, band.first, rect.right, band.second}, RectOfSize(image.GetSize()));
+  const std::optional<LockedArea> locked = LockArea(&image, &area, {1});
+  if (!locked || IsEmpty(area)) return -1;
+  int edge = -1;
+  for (int y = area.top; y < area.bottom; ++y) {
+    if (side == Side::kLeft) {
+      for (int x = area.left; x < (edge < 0 ? area.right : edge); ++x) {
+        if (IsBitSet(locked->rows[y], x)) {
+          edge = x;
+          break;
+        }
+      }
+    } else {
+      for (int x = area.right - 1; x >= std::max(edge, area.left); --x) {
+        if (IsBitSet(locked->rows[y], x)) {
+          edge = x;
+          break;
+        }
+      }
+    }
+  }
+  return edge;
+}
+
+// Whether two blocks side by side are the two sides of a river of word spaces down a paragraph of loose lines: the
+// white between them is no wider than a word space, their lines pair off one to one, and the lines of both end
+// raggedly at the river, where columns, and the columns of a table, begin flush or end flush at their gutter. The
+// left block may keep the paragraph's short last line for its own.
+bool AreSidesOfARiver(const CImage& image, const RECT& left, const RECT& right) {
+  constexpr int kFewestRows = 3;
+  constexpr int kRaggedParts = 3;  // a ragged edge wanders by a third of a line's height or more
+  const std::vector<std::pair<int, int>> right_lines = InkBands(image, right);
+  if (std::ssize(right_lines) < kFewestRows) return false;
+  std::vector<int> heights;
+  for (const auto& [top, bottom] : right_lines) heights.push_back(bottom - top);
+  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+  const int line = heights[heights.size() / 2];
+  if (right.left - left.right > line) return false;
+  const RECT level{left.left, right.top, left.right, right.bottom};
+  const std::vector<std::pair<int, int>> left_lines = InkBands(image, Intersection(left, level));
+  if (left_lines.size() != right_lines.size()) return false;
+  int ends_low = INT32_MAX, ends_high = INT32_MIN, starts_low = INT32_MAX, starts_high = INT32_MIN;
+  for (size_t k = 0; k < left_lines.size(); ++k) {
+    if (!SameLine(left_lines[k], right_lines[k])) return false;
+    const int end = InkEdge(image, left, left_lines[k], Side::kRight);
+    const int start = InkEdge(image, right, right_lines[k], Side::kLeft);
+    if (end < 0 || start < 0) return false;
+    ends_low = std::min(ends_low, end), ends_high = std::max(ends_high, end);
+    starts_low = std::min(starts_low, start), starts_high = std::max(starts_high, start);
+  }
+  return kRaggedParts * (ends_high - ends_low) >= line && kRaggedParts * (starts_high - starts_low) >= line;
+}
+
+// Whether the block nearest the stack among those beside it holds rows of leader dots and no words: its bands of
+// ink are far lower than the stack's figures. Joined to the figures, the dots would take them along when the block
+// is read as leader rows.
+bool AreLeaderDots(const CImage& image, const DECOMPSTATE& state, std::span<const int> members, const RECT& stack) {
+  const auto distance = [&](int k) {
+    const RECT& rect = state.blocks[k].rect;
+    return std::max(rect.left - stack.right, stack.left - rect.right);
+  };
+  const int nearest = *std::ranges::min_element(members, {}, distance);
+  const auto median_height = [](const std::vector<std::pair<int, int>>& bands) {
+    std::vector<int> heights;
+    for (const auto& [top, bottom] : bands) heights.push_back(bottom - top);
+    std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+    return heights[heights.size() / 2];
+  };
+  const std::vector<std::pair<int, int>> dots = InkBands(image, state.blocks[nearest].rect);
+  const std::vector<std::pair<int, int>> figures = InkBands(image, stack);
+  return !dots.empty() && !figures.empty() && 2 * median_height(dots) < median_height(figures);
+}
+
 }  // namespace
+
+void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image) {
+  for (auto [i, stack] : LiveOpen(state)) {
+    if (!IsPlain(stack) || Width(stack) > state.unitDiv2 || DecompIsPunchHole(state, i)) continue;
+    for (const Side side : {Side::kLeft, Side::kRight}) {
+      // The text may stand in a few blocks, a paragraph's worth of rows each.
+      std::vector<int> members = BlocksBeside(state, i, side);
+      if (members.empty() || !std::ranges::all_of(members, [&](int k) { return IsPlain(state.blocks[k]); })) continue;
+      const RECT text = BoxOf(state, members);
+      if (Width(text) <= Width(stack)) continue;
+      if (!EndsRowsOf(state, image, text, stack.rect) || AreLeaderDots(image, state, members, stack.rect)) continue;
+      members.push_back(i);
+      if (MergeIfFree(state, members)) break;
+    }
+  }
+}
+
+void DecompJoinRiverSides(DECOMPSTATE& state, const CImage& image) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (auto [i, block] : LiveOpen(state)) {
+      if (!IsPlain(block) || DecompIsPunchHole(state, i)) continue;
+      const OpenNeighbour next = NearestOpen(state, Side::kRight, i);
+      if (!next || !IsPlain(*next) || !IsLive(*next) || !ShareRows(block.rect, next->rect)) continue;
+      if (!AreSidesOfARiver(image, block.rect, next->rect)) continue;
+      const std::array members{i, next.index};
+      joined |= MergeIfFree(state, members);
+    }
+  }
+}
 
 void DecompSingleColumnRows(DECOMPSTATE& state, const CImage& image) {
   if (state.layoutMode != kLayoutNone || !IsSingleColumn(state)) return;
