@@ -476,18 +476,28 @@ struct ScreenDots {
 // The darkest that a screen's dots may be.
 int LowestDotOf(const PageCut& page) { return page.ink + (page.paper - page.ink) / kScreenDotShare; }
 
+// The rows and columns that a cell's dotted squares, among its `rows` by `columns`, reach from and to.
+struct DottedBounds {
+  int top, bottom, left, right;
+};
+template <class Squares>
+DottedBounds BoundsOfDots(const Squares& dotted, int rows, int columns) {
+  DottedBounds bounds{rows + 1, 0, columns + 1, 0};
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= columns; ++column) {
+      if (!dotted[row][column]) continue;
+      bounds.top = std::min(bounds.top, row), bounds.bottom = std::max(bounds.bottom, row);
+      bounds.left = std::min(bounds.left, column), bounds.right = std::max(bounds.right, column);
+    }
+  }
+  return bounds;
+}
+
 // Whether the dotted squares of a cell's `rows` by `columns`, `count` of them, fill a band: their bounds reach right
 // across the cell one way and over half of it the other, and `share` in `parts` of the squares within them are dotted.
 template <class Squares>
 bool FormsABand(const Squares& dotted, int rows, int columns, int count, int share, int parts) {
-  int top = rows + 1, bottom = 0, left = columns + 1, right = 0;
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      if (!dotted[row][column]) continue;
-      top = std::min(top, row), bottom = std::max(bottom, row);
-      left = std::min(left, column), right = std::max(right, column);
-    }
-  }
+  const auto [top, bottom, left, right] = BoundsOfDots(dotted, rows, columns);
   if (count == 0) return false;
   const int high = bottom - top + 1, wide = right - left + 1;
   if (parts * count < share * high * wide) return false;
@@ -500,14 +510,7 @@ bool FormsABand(const Squares& dotted, int rows, int columns, int count, int sha
 constexpr int kLeastEdgeDepth = 2;  // squares
 template <class Squares>
 unsigned SidesOfAnEdgeBand(const Squares& dotted, int rows, int columns, int count) {
-  int top = rows + 1, bottom = 0, left = columns + 1, right = 0;
-  for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
-      if (!dotted[row][column]) continue;
-      top = std::min(top, row), bottom = std::max(bottom, row);
-      left = std::min(left, column), right = std::max(right, column);
-    }
-  }
+  const auto [top, bottom, left, right] = BoundsOfDots(dotted, rows, columns);
   const int high = bottom - top + 1, wide = right - left + 1;
   if (count == 0 || count != high * wide) return 0;
   const auto bit = [](CellMap::Side side) { return 1U << side; };
