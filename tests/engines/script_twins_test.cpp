@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <velmora/languages.h>
 
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -495,13 +496,25 @@ TEST(ScriptTwins, LatinCapitalsNoHigherThanTheSmallLettersAroundThemAreTheirSmal
   }
 }
 
+// A line as the script's data read it, as the Latin data read its columns, and as it is to be written.
+struct TwinReading {
+  std::u16string_view read, latin, written;
+};
+
+// Writes each case's reading with `write`, which may ask for the Latin reading, and expects the text written.
+template <class Write>
+void ExpectWrittenFromTheLatinReading(std::span<const TwinReading> cases, Write write) {
+  for (const TwinReading& c : cases) {
+    std::vector<Symbol> symbols = SymbolsOf(c.read);
+    write(symbols, [&] { return SymbolsOf(c.latin); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+}
+
 // Roman numerals amid Russian text, read by the Russian data as Cyrillic capitals of their shape, take the Latin
 // reading of their columns; the script's words and the initials of names stay.
 TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
-  struct Case {
-    std::u16string_view read, latin, written;
-  };
-  const Case cases[] = {
+  const TwinReading cases[] = {
       {u"в ХИХ веке", u"B XIX Bexe", u"в XIX веке"},
       {u"в ХХ веке", u"B XX Bexe", u"в XX веке"},
       // The stem of an I read as a bracket or a bar between the numeral's other letters.
@@ -524,11 +537,9 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
       .scripts = SCRIPT_CYRILLIC,
       .twin_script_languages = "rus",
       .known = [](std::u16string_view word) { return word == u"СМ" || word == u"ХИ" || word == u"ХПІ"; }};
-  for (const auto& c : cases) {
-    std::vector<Symbol> symbols = SymbolsOf(c.read);
-    WriteRomanNumeralsAsReadInLatin(symbols, russian, [&] { return SymbolsOf(c.latin); });
-    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
-  }
+  ExpectWrittenFromTheLatinReading(cases, [&](std::vector<Symbol>& symbols, const auto& latin) {
+    WriteRomanNumeralsAsReadInLatin(symbols, russian, latin);
+  });
   // The last letter of the word before, given late at a column past the numeral, bounds none of its columns; the
   // Russian data ran two of the numeral's letters into one.
   std::vector<Symbol> symbols = SymbolsOf(u"литература ХХ  века");
@@ -579,7 +590,7 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
   }
   // Where the figures that end it are those that some faces' rings of the sign are read as, it is, sure or not.
   // The sign of a change may be read as a figure before the number; a number whose Latin reading has no sign stays.
-  const Case sure[] = {
+  const TwinReading sure[] = {
       {u"το 3696 των", u"to 36% tov", u"το 36% των"},
       {u"το 3666 των", u"to 36% tov", u"το 36% των"},
       {u"κατά 3,500 την", u"kata 3,5% thv", u"κατά 3,5% την"},
@@ -590,13 +601,10 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
       {u"2011 31,290", u"2011 31,290", u"2011 31,290"},
       {u"2011 31,290", u"2011 +3,2%", u"2011 31,290"},
   };
-  for (const Case& c : sure) {
-    std::vector<Symbol> symbols = SymbolsOf(c.read);
+  ExpectWrittenFromTheLatinReading(sure, [](std::vector<Symbol>& symbols, const auto& latin) {
     WritePercentSignsAsReadInLatin(
-        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
-        [&] { return SymbolsOf(c.latin); });
-    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
-  }
+        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"}, latin);
+  });
   Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
   for (const auto& c : cases) {
     std::vector<Symbol> symbols = SymbolsOf(c.read);

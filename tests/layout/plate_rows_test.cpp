@@ -36,6 +36,9 @@ class PlateRows : public testing::Test {
     return page;
   }
 
+  // Zones a fixture and expects the rect, within a tint, to lie in no picture and to meet a zone of text.
+  static void ExpectReadAsText(const char* file, const RECT& rect);
+
   // A page of the test data, cleaned and zoned by the library's calls; null where one of them fails.
   static HPAGE ZonedFixture(const std::string& file) {
     const std::string path = SourceFolder() + "tests/data/layout/" + file;
@@ -84,6 +87,17 @@ double ShareInFlow(const CPage& page, std::span<const DrawnWord> words) {
 bool AnyFlowZoneMeets(const CPage& page, const RECT& area) {
   const auto flows = ZonesOfType(page, ZT_FLOW);
   return std::ranges::any_of(flows, [&](const CZone* zone) { return zone->IntersectRect(area); });
+}
+
+void PlateRows::ExpectReadAsText(const char* file, const RECT& rect) {
+  SCOPED_TRACE(file);
+  HPAGE handle = ZonedFixture(file);
+  ASSERT_NE(handle, nullptr);
+  const CPage& page = *static_cast<CPage*>(handle);
+  const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
+  EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(rect); }));
+  EXPECT_TRUE(AnyFlowZoneMeets(page, rect));
+  kRecFreeImg(handle);
 }
 
 // A plate under a coarse screen at 200 dpi, its title set close over its light rows, and a speck of dust beside the
@@ -592,14 +606,7 @@ TEST_F(PlateRows, TextInABoxWhoseTintTheReductionMisjudgesIsRead) {
   };
   for (const auto& [file, sidebar] : {Case{"sidebar-tint-dotted-rim-200dpi.tif", {1040, 230, 1540, 390}},
                                       Case{"sidebar-framed-light-tint-300dpi.tif", {1560, 380, 2300, 600}}}) {
-    SCOPED_TRACE(file);
-    HPAGE handle = ZonedFixture(file);
-    ASSERT_NE(handle, nullptr);
-    const CPage& page = *static_cast<CPage*>(handle);
-    const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
-    EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(sidebar); }));
-    EXPECT_TRUE(AnyFlowZoneMeets(page, sidebar));
-    kRecFreeImg(handle);
+    ExpectReadAsText(file, sidebar);
   }
 }
 
@@ -615,14 +622,7 @@ TEST_F(PlateRows, ALoneWordOnAScreenedTintIsText) {
   };
   for (const auto& [file, label] : {Case{"label-tint-screen-85lpi-300dpi.tif", {210, 625, 360, 675}},
                                     Case{"label-tint-screen-65lpi-300dpi.tif", {210, 395, 430, 465}}}) {
-    SCOPED_TRACE(file);
-    HPAGE handle = ZonedFixture(file);
-    ASSERT_NE(handle, nullptr);
-    const CPage& page = *static_cast<CPage*>(handle);
-    const auto graphics = ZonesOfType(page, ZT_GRAPHIC);
-    EXPECT_TRUE(std::ranges::none_of(graphics, [&](const CZone* zone) { return zone->IntersectRect(label); }));
-    EXPECT_TRUE(AnyFlowZoneMeets(page, label));
-    kRecFreeImg(handle);
+    ExpectReadAsText(file, label);
   }
 }
 
