@@ -3295,6 +3295,42 @@ TEST_F(Decomposition, AParagraphBesideAListOfLetteredItemsIsTwoColumnsOfText) {
   }
 }
 
+// A paragraph with a narrow table of names and figures set beside it, four tenths of an inch to its right, the
+// table's rows level with the paragraph's lines. The paragraph is a column of text: its lines are not read as the
+// cells of a first column of the table, nor its lines above and below the table as wrapped lines of the table's
+// first and last cells; at 200 and 300 dpi.
+TEST_F(Decomposition, AParagraphBesideATableIsAColumnOfText) {
+  const TextStyle style{.font = "LiberationSerif-Regular", .points = 11};
+  constexpr std::array<std::array<std::string_view, 3>, 6> kRows = {{{"Parish", "Acres", "Rate"},
+                                                                     {"Ashford", "7431", "37.26"},
+                                                                     {"Kelso", "5223", "20.68"},
+                                                                     {"Barnwell", "2162", "65.59"},
+                                                                     {"Redmire", "1709", "74.51"},
+                                                                     {"Langford", "45", "71.95"}}};
+  constexpr int kLines = 10, kLinesAbove = 2;
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(dpi);
+    PagePainter painter = PagePainter::A4(dpi);
+    const int margin = dpi, column = 7 * dpi / 2, table = margin + column + 2 * dpi / 5;
+    const double pitch = style.points * dpi / 72 * style.line_spacing;
+    const int top = margin - static_cast<int>(kLinesAbove * pitch);
+    painter.Paragraph({margin, top, margin + column, top + static_cast<int>((kLines + 0.2) * pitch)}, Prose(200, 3),
+                      style);
+    const size_t paragraph_words = painter.Words().size();
+    for (size_t row = 0; row < kRows.size(); ++row) {
+      const int baseline = margin + static_cast<int>(style.points * dpi / 72 * 0.8 + static_cast<double>(row) * pitch);
+      painter.Line(table, baseline, kRows[row][0], style);
+      for (const int k : {1, 2}) {
+        const int right = table + (k == 1 ? 13 : 20) * dpi / 10;
+        painter.Line(right - painter.TextWidth(kRows[row][k], style), baseline, kRows[row][k], style);
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, std::span(painter.Words()).first(paragraph_words)), 0.98);
+    ExpectNoZoneAcross(*page, margin + column + dpi / 5);
+  }
+}
+
 // Three short columns head the page, as the addresses of a letter or the facts at the top of a report do, a few lines
 // each, ragged or justified, over a paragraph of the page's width. Each column is read apart: no zone reaches across a
 // gutter. The paragraph below is one zone.
