@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include "geometry/rect.h"
 #include "layout/decomp/grids/table_grids.h"
 #include "layout/decomp/grids/text_columns.h"
@@ -53,13 +54,34 @@ std::optional<RECT> GrownSideways(const DECOMPSTATE& state, int index, bool righ
     }
   }
   if (IsEmpty(beside)) return {};
-  const RECT grown = BoundingBox(table.rect, beside);
-  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
-    if (!is_other_text(block) || !IsOverlapRects(grown, block.rect)) continue;
-    const bool stands_apart = block.type == BlockKind::kTable || (block.markFlags & kTextRight && block.lineCount > 5);
-    // A column that the grid pass has just cut from the table's block is a column of text, as one marked so is.
-    const bool is_column = block.type == BlockKind::kColumnText || (block.markFlags & kTextColumnPiece);
-    if (!Contains(beside, block.rect) || is_column || (stands_apart && !(block.markFlags & kTextRuled))) return {};
+  // The heads of the table's columns, or the rows of them that a wrapped cell's line parted from the rest, stand over
+  // or under the table's rows, a line or two each, across the table and the column beside it: the table takes them in,
+  // and grows over those that reach beyond. Its rows of figures under a wrapped cell were found apart from the rows
+  // above, each of whose cells stood alone, and the head row kept the table from its first column.
+  const auto heads_a_column = [&](const DECOMPBLOCK& block, const RECT& grown) {
+    constexpr int kMostHeadLines = 2;
+    const int slack = state.inchX / 20;
+    return block.lineCount <= kMostHeadLines && block.rect.left >= grown.left - slack &&
+           block.rect.right <= grown.right + slack &&
+           (block.rect.bottom <= table.rect.top || block.rect.top >= table.rect.bottom);
+  };
+  RECT grown = BoundingBox(table.rect, beside);
+  for (bool grew = true; std::exchange(grew, false);) {
+    for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+      if (!is_other_text(block) || !IsOverlapRects(grown, block.rect)) continue;
+      const bool stands_apart =
+          block.type == BlockKind::kTable || (block.markFlags & kTextRight && block.lineCount > 5);
+      // A column that the grid pass has just cut from the table's block is a column of text, as one marked so is.
+      const bool is_column = block.type == BlockKind::kColumnText || (block.markFlags & kTextColumnPiece);
+      if (is_column || (stands_apart && !(block.markFlags & kTextRuled))) return {};
+      if (Contains(beside, block.rect) || Contains(grown, block.rect)) {
+        if (Contains(beside, block.rect) || heads_a_column(block, grown)) continue;
+        return {};
+      }
+      if (!heads_a_column(block, grown)) return {};
+      grown = BoundingBox(grown, block.rect);
+      grew = true;
+    }
   }
   return grown;
 }
