@@ -54,16 +54,23 @@ std::optional<RECT> GrownSideways(const DECOMPSTATE& state, int index, bool righ
     }
   }
   if (IsEmpty(beside)) return {};
-  // The heads of the table's columns, or the rows of them that a wrapped cell's line parted from the rest, stand over
-  // or under the table's rows, a line or two each, across the table and the column beside it: the table takes them in,
-  // and grows over those that reach beyond. Its rows of figures under a wrapped cell were found apart from the rows
-  // above, each of whose cells stood alone, and the head row kept the table from its first column.
+  // The heads of the table's columns, and the rows that a wrapped cell's line parted from the rest, stand over or
+  // under the table's rows: the rows of figures under a wrapped cell were found apart from those above, whose cells
+  // stood each alone or ran down their columns as blocks of their own, and kept the table from its first column.
+  // Within the table and the column beside it, those on the table's side are its own; heads of a line or two, across
+  // the two, are its own too, and the table grows over those that reach beyond.
+  const auto off_its_rows = [&](const RECT& rect) {
+    return rect.bottom <= table.rect.top || rect.top >= table.rect.bottom;
+  };
   const auto heads_a_column = [&](const DECOMPBLOCK& block, const RECT& grown) {
     constexpr int kMostHeadLines = 2;
     const int slack = state.inchX / 20;
     return block.lineCount <= kMostHeadLines && block.rect.left >= grown.left - slack &&
-           block.rect.right <= grown.right + slack &&
-           (block.rect.bottom <= table.rect.top || block.rect.top >= table.rect.bottom);
+           block.rect.right <= grown.right + slack && off_its_rows(block.rect);
+  };
+  const auto continues_its_columns = [&](const DECOMPBLOCK& block) {
+    const bool on_the_tables_side = rightwards ? block.rect.right <= beside.left : block.rect.left >= beside.right;
+    return on_the_tables_side && off_its_rows(block.rect);
   };
   RECT grown = BoundingBox(table.rect, beside);
   for (bool grew = true; std::exchange(grew, false);) {
@@ -75,7 +82,7 @@ std::optional<RECT> GrownSideways(const DECOMPSTATE& state, int index, bool righ
       const bool is_column = block.type == BlockKind::kColumnText || (block.markFlags & kTextColumnPiece);
       if (is_column || (stands_apart && !(block.markFlags & kTextRuled))) return {};
       if (Contains(beside, block.rect) || Contains(grown, block.rect)) {
-        if (Contains(beside, block.rect) || heads_a_column(block, grown)) continue;
+        if (Contains(beside, block.rect) || heads_a_column(block, grown) || continues_its_columns(block)) continue;
         return {};
       }
       if (!heads_a_column(block, grown)) return {};
