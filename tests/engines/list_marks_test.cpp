@@ -19,8 +19,9 @@ struct Item {
   std::string mark, text;
 };
 
-// A paragraph over a list whose marks stand a quarter of an inch before their text, as a list is indented.
-PagePainter ListPage(const std::vector<Item>& items, const TextStyle& style) {
+// A paragraph over a list whose marks stand a quarter of an inch before their text, as a list is indented, or
+// `text_indent` pixels.
+PagePainter ListPage(const std::vector<Item>& items, const TextStyle& style, int text_indent = 300 / 4) {
   constexpr int kDpi = 300, kLeft = 300, kMarkIndent = kDpi / 4;
   PagePainter painter(2480, 1200, kDpi);
   painter.Paragraph({kLeft, 200, 2180, 500}, Prose(50), style);
@@ -28,7 +29,7 @@ PagePainter ListPage(const std::vector<Item>& items, const TextStyle& style) {
   int baseline = 560;
   for (const Item& item : items) {
     painter.Line(kLeft + kMarkIndent, baseline, item.mark, style);
-    painter.Line(kLeft + 2 * kMarkIndent, baseline, item.text, style);
+    painter.Line(kLeft + kMarkIndent + text_indent, baseline, item.text, style);
     baseline += pitch;
   }
   return painter;
@@ -48,8 +49,8 @@ struct Face {
 };
 
 // What was read on the list page drawn in a face.
-std::string ReadListPage(const std::vector<Item>& items, const Face& face) {
-  const PagePainter painter = ListPage(items, {.font = face.font, .points = face.points});
+std::string ReadListPage(const std::vector<Item>& items, const Face& face, int text_indent = 300 / 4) {
+  const PagePainter painter = ListPage(items, {.font = face.font, .points = face.points}, text_indent);
   const auto page = PageWith(ToImage(painter.Pixels(), 1, painter.Dpi()));
   EXPECT_EQ(kRecLocateZones(0, page.get()), REC_OK);
   return RecognizedWords(*page);
@@ -96,6 +97,27 @@ TEST(ListMarks, ASolidDotBeforeAnItemIsABullet) {
       const std::string before = WordBefore(read, item.text);
       const bool bullet = item.mark == "•";
       EXPECT_EQ(before == "•", bullet) << face.font << " " << face.points << " points: " << read;
+    }
+  }
+}
+
+// The bullets of a list of short items set half an inch before them, a white of some 0.45 inch, as far as a column of
+// marks down a list may stand. The items of small letters and those of capitals and ascenders alternate: measured in
+// each line's median letter, the white before an item of small letters ("Tar was", "Iron") was twice as wide as before
+// "Glass only", and its bullet was left out as dust in the margin.
+TEST(ListMarks, BulletsSetFarBeforeShortItemsAreRead) {
+  const StartedLibrary library;
+  constexpr int kTextIndent = 300 / 2;
+  const std::vector<Item> items = {{"•", "Tar was"},     {"•", "Glass only it"}, {"•", "Iron"},
+                                   {"•", "Wheat held"},  {"•", "Oars were"},     {"•", "Flax and hemp"},
+                                   {"•", "Salt is sure"}};
+  const Face faces[] = {{"/usr/share/fonts/truetype/gentium/Gentium-R.ttf", 10.5}, {"LiberationSerif-Regular", 11}};
+  for (const Face& face : faces) {
+    const std::string read = ReadListPage(items, face, kTextIndent);
+    for (const Item& item : items) {
+      const std::string before = WordBefore(read, item.text);
+      EXPECT_TRUE(before == "•" || before == "·")
+          << face.font << ": \"" << before << "\" before \"" << item.text << "\" in " << read;
     }
   }
 }

@@ -3295,6 +3295,118 @@ TEST_F(Decomposition, AParagraphBesideAListOfLetteredItemsIsTwoColumnsOfText) {
   }
 }
 
+// A paragraph with a narrow table of names and figures set beside it, four tenths of an inch to its right, the
+// table's rows level with the paragraph's lines. The paragraph is a column of text: its lines are not read as the
+// cells of a first column of the table, nor its lines above and below the table as wrapped lines of the table's
+// first and last cells; at 200 and 300 dpi.
+TEST_F(Decomposition, AParagraphBesideATableIsAColumnOfText) {
+  const TextStyle style{.font = "LiberationSerif-Regular", .points = 11};
+  constexpr std::array<std::array<std::string_view, 3>, 6> kRows = {{{"Parish", "Acres", "Rate"},
+                                                                     {"Ashford", "7431", "37.26"},
+                                                                     {"Kelso", "5223", "20.68"},
+                                                                     {"Barnwell", "2162", "65.59"},
+                                                                     {"Redmire", "1709", "74.51"},
+                                                                     {"Langford", "45", "71.95"}}};
+  constexpr int kLines = 10, kLinesAbove = 2;
+  for (const int dpi : {200, 300}) {
+    SCOPED_TRACE(dpi);
+    PagePainter painter = PagePainter::A4(dpi);
+    const int margin = dpi, column = 7 * dpi / 2, table = margin + column + 2 * dpi / 5;
+    const double pitch = style.points * dpi / 72 * style.line_spacing;
+    const int top = margin - static_cast<int>(kLinesAbove * pitch);
+    painter.Paragraph({margin, top, margin + column, top + static_cast<int>((kLines + 0.2) * pitch)}, Prose(200, 3),
+                      style);
+    const size_t paragraph_words = painter.Words().size();
+    for (size_t row = 0; row < kRows.size(); ++row) {
+      const int baseline = margin + static_cast<int>(style.points * dpi / 72 * 0.8 + static_cast<double>(row) * pitch);
+      painter.Line(table, baseline, kRows[row][0], style);
+      for (const int k : {1, 2}) {
+        const int right = table + (k == 1 ? 13 : 20) * dpi / 10;
+        painter.Line(right - painter.TextWidth(kRows[row][k], style), baseline, kRows[row][k], style);
+      }
+    }
+    const auto page = Zoned(painter);
+    EXPECT_GE(ShareInZones(*page, std::span(painter.Words()).first(paragraph_words)), 0.98);
+    ExpectNoZoneAcross(*page, margin + column + dpi / 5);
+  }
+}
+
+// A table of a column of names and three of figures between two paragraphs, under a row of heads, whose first
+// row's name wraps onto a second line and so do some later ones. The table is one table, its heads and its names with
+// it: the rows of figures under the first wrapped name were found apart from the heads and the first row, and the
+// names stood as a column of text beside them, read before the figures of every row.
+TEST_F(Decomposition, ATableWhoseFirstNameWrapsIsOneTable) {
+  const TextStyle style{.font = "/usr/share/fonts/truetype/gentium/Gentium-R.ttf", .points = 10.5};
+  struct Row {
+    std::vector<std::string_view> name;  // its lines
+    std::array<std::string_view, 3> figures;
+  };
+  const std::vector<Row> rows = {{{"Ingleby and this them have", "Queensferry"}, {"6064", "634", "65.78"}},
+                                 {{"Kelso"}, {"4156", "1954", "62.93"}},
+                                 {{"Eastleigh"}, {"6353", "932", "91.17"}},
+                                 {{"Marden and would it Barnwell"}, {"8431", "4473", "51.93"}},
+                                 {{"Upwey and not when more", "Kelso"}, {"4496", "5964", "83.06"}},
+                                 {{"Marden"}, {"1454", "5338", "90.96"}},
+                                 {{"Eastleigh and if time as", "Barnwell"}, {"5175", "4154", "76.96"}},
+                                 {{"Langford"}, {"7443", "4179", "65.57"}}};
+  constexpr std::array<std::string_view, 4> kHeads = {"Parish", "Acres", "Houses", "People"};
+  constexpr int kDpi = 300, kLeft = 300, kRight = 2180, kTop = 936, kNames = 620, kIndent = 60;
+  PagePainter painter = PagePainter::A4(kDpi);
+  const int pitch = static_cast<int>(style.points * kDpi / 72 * 1.32);
+  // A justified paragraph over the table, its first line indented and its last holding a word.
+  constexpr std::string_view kParagraph =
+      "In harbour for used three an since have which much work take an me the years a both what with still on right "
+      "take years any might which be both same do time how it three little letter and an our up how the up world no "
+      "mill only also new are has old on take back have winter market man about have state market.";
+  std::vector<std::string> prose;
+  std::istringstream text{std::string(kParagraph)};
+  for (std::string word; text >> word;) prose.push_back(word);
+  int baseline = kTop + pitch;
+  const int space = painter.TextWidth(" ", style);
+  for (size_t next = 0, line = 0; next < prose.size(); ++line, baseline += pitch) {
+    const int left = kLeft + (line == 0 ? kIndent : 0);
+    std::vector<std::string> words{prose[next++]};
+    int width = painter.TextWidth(words.back(), style);
+    while (next < prose.size() && width + space + painter.TextWidth(prose[next], style) <= kRight - left) {
+      words.push_back(prose[next++]);
+      width += space + painter.TextWidth(words.back(), style);
+    }
+    const bool last = next == prose.size();
+    const double stretched =
+        last || words.size() == 1 ? space : space + static_cast<double>(kRight - left - width) / (words.size() - 1);
+    double x = left;
+    for (const std::string& word : words) {
+      painter.Line(static_cast<int>(x), baseline, word, style);
+      x += painter.TextWidth(word, style) + stretched;
+    }
+  }
+  baseline -= pitch;
+  baseline += pitch * 8 / 5;
+  const size_t before_table = painter.Words().size();
+  const auto right_of = [&](size_t column) {
+    return kLeft + kNames + static_cast<int>(column + 1) * (kRight - kLeft - kNames) / 3;
+  };
+  painter.Line(kLeft, baseline, kHeads[0], style);
+  for (size_t k = 1; k < kHeads.size(); ++k) {
+    painter.Line(right_of(k - 1) - painter.TextWidth(kHeads[k], style), baseline, kHeads[k], style);
+  }
+  baseline += pitch * 13 / 10;
+  for (const Row& row : rows) {
+    for (size_t k = 0; k < row.figures.size(); ++k) {
+      painter.Line(right_of(k) - painter.TextWidth(row.figures[k], style), baseline, row.figures[k], style);
+    }
+    for (size_t line = 0; line < row.name.size(); ++line) {
+      painter.Line(kLeft + (line > 0 ? 30 : 0), baseline, row.name[line], style);
+      baseline += pitch;
+    }
+  }
+  const auto page = Zoned(painter);
+  const auto tables = ZonesOfType(*page, ZT_TABLE);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_TRUE(std::ranges::all_of(std::span(painter.Words()).subspan(before_table),
+                                  [&](const DrawnWord& word) { return Inside(tables.front()->rect, word.box); }));
+}
+
 // Three short columns head the page, as the addresses of a letter or the facts at the top of a report do, a few lines
 // each, ragged or justified, over a paragraph of the page's width. Each column is read apart: no zone reaches across a
 // gutter. The paragraph below is one zone.

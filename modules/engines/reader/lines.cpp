@@ -2377,10 +2377,17 @@ namespace {
 
 // Whether a mark stands where a list item's mark does: before the line's first letter, on its letters, and apart from
 // the text by no more than `indent` letter heights.
+// The white between a list's mark and its item's text is measured in the height of the item's print: its capitals and
+// ascenders, which nearly every item's first word holds. The line's median letter is a small one in a short item of
+// small letters ("Tar still", "Iron") and a tall one in the next ("Glass only"), two thirds of it or less, and the
+// marks of one list, set one distance before their items, were kept before some items and left out as dust before
+// others.
 bool StandsBeforeTheText(const Blob& mark, const TextLine& line, double indent) {
   const RECT& box = mark.box;
   const int first_letter = line.spine.front().left;
-  if (box.right > first_letter || first_letter - box.right > indent * line.size) return false;
+  if (box.right > first_letter) return false;
+  const int white = first_letter - box.right;
+  if (white > indent * line.size && white > indent * line.Ascent()) return false;
   const int baseline = line.BaselineAt(first_letter), middle = Center(box).y;
   return middle >= baseline - line.size && middle < baseline;
 }

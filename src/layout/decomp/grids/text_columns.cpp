@@ -1274,6 +1274,68 @@ bool IsParagraphBesideAList(DECOMPSTATE& state, std::span<const RECT> words, con
   return true;
 }
 
+// Whether the rows of `text`, the ink runs on one side of a gutter, are a column of running text set beside the rows
+// of `entries` on the other, rather than a table's column of wrapped cells: its lines read as running text, with more
+// words to a line than a table's entries hold, and run on above or below the entries, while every line beside them
+// stands level with a row of entries. A cell that wraps leaves lines of its own between the rows of the table, whose
+// other cells stand level only with each cell's first line; a paragraph set beside a table at the table's pitch has a
+// line level with every row of it, and its lines before and after, its short last lines among them, were taken for
+// the wrapped lines of the first and last rows' cells, or set beside the table's rows as cells of their own. Where the
+// block holds only the lines beside the table, those lines are justified: they end level, all but a paragraph's last,
+// where the entries of a table's column end where they will.
+bool IsTextColumnBesideEntries(std::span<const RECT> text, std::vector<RECT> entries, int char_height) {
+  constexpr int kFewestLines = 4;
+  constexpr int kFewestLinesPast = 2;
+  constexpr int kMostWordsOfAnEntry = 3;
+  constexpr int kLevelOfHeight = 4;
+  if (text.empty() || entries.empty()) return false;
+  const Rows lines = WordsByRow({text.begin(), text.end()});
+  if (std::ssize(lines) < kFewestLines || std::ssize(text) <= kMostWordsOfAnEntry * std::ssize(lines)) return false;
+  RECT measure = text.front();
+  for (const RECT& run : text) measure = BoundingBox(measure, run);
+  const std::vector<int> edges{measure.left, measure.right + 1};
+  if (!RowsReadAsRunningText(text, edges)) return false;
+  const std::vector<RECT> rows = DecompRows(std::move(entries));
+  const int top = rows.front().top, bottom = rows.back().bottom;
+  int past = 0;
+  std::vector<int> ends;
+  for (const std::vector<RECT>& line : lines) {
+    ends.push_back(line.back().right);
+    RECT box = line.front();
+    for (const RECT& run : line) box = BoundingBox(box, run);
+    if (box.bottom <= top || box.top >= bottom) {
+      ++past;
+      continue;
+    }
+    const int tolerance = Height(box) / kLevelOfHeight;
+    const auto level = [&](const RECT& row) {
+      return std::abs(row.top - box.top) <= tolerance || std::abs(row.bottom - box.bottom) <= tolerance;
+    };
+    if (std::ranges::none_of(rows, level)) return false;
+  }
+  return past >= kFewestLinesPast || KeepsAColumnEdge(ends, char_height / kEdgeToleranceOfCharacter, kFewestLines);
+}
+
+// Whether a gutter parts a column of running text from a table beside it. The two are columns of their own, and the
+// table is judged again alone. `columnCuts` then holds the gutter's middle.
+bool IsRunningTextBesideATable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                               const Valleys& found) {
+  if (block.charHeight <= 0) return false;
+  const std::vector<RECT> runs = DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter);
+  for (const ColumnGap& gap : found.gaps) {
+    if (gap.end - gap.start <= state.inchX / 5 || IsCrossedByLine(words, gap)) continue;
+    const int cut = (gap.start + gap.end) / 2;
+    std::vector<RECT> before, after;
+    for (const RECT& run : runs) (Center(run).x < cut ? before : after).push_back(run);
+    if (IsTextColumnBesideEntries(before, after, block.charHeight) ||
+        IsTextColumnBesideEntries(after, before, block.charHeight)) {
+      state.columnCuts[0] = cut;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const TextProfile& profile,
              const Valleys& found) {
   const std::vector<int>& valleys = found.bins;
@@ -1381,6 +1443,7 @@ TextColumns FindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::s
     std::vector<ColumnGap> lists_after;
     const Valleys apart = WithoutListIndents(state, block, words, found, lists_after);
     if (IsParagraphBesideAList(state, words, profile, apart, lists_after)) return columns;
+    if (IsRunningTextBesideATable(state, block, words, apart)) return columns;
     columns.is_table = !apart.bins.empty() && IsTable(state, block, words, profile, apart);
     // A table zone drawn by the user keeps every gap, its list's marks a column of their own.
     if (columns.is_table) columns.gaps = apart.gaps;

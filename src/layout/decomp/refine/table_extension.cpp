@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include "geometry/rect.h"
 #include "layout/decomp/grids/table_grids.h"
 #include "layout/decomp/grids/text_columns.h"
@@ -53,13 +54,41 @@ std::optional<RECT> GrownSideways(const DECOMPSTATE& state, int index, bool righ
     }
   }
   if (IsEmpty(beside)) return {};
-  const RECT grown = BoundingBox(table.rect, beside);
-  for (const DECOMPBLOCK& block : state.UsedBlocks()) {
-    if (!is_other_text(block) || !IsOverlapRects(grown, block.rect)) continue;
-    const bool stands_apart = block.type == BlockKind::kTable || (block.markFlags & kTextRight && block.lineCount > 5);
-    // A column that the grid pass has just cut from the table's block is a column of text, as one marked so is.
-    const bool is_column = block.type == BlockKind::kColumnText || (block.markFlags & kTextColumnPiece);
-    if (!Contains(beside, block.rect) || is_column || (stands_apart && !(block.markFlags & kTextRuled))) return {};
+  // The heads of the table's columns, and the rows that a wrapped cell's line parted from the rest, stand over or
+  // under the table's rows: the rows of figures under a wrapped cell were found apart from those above, whose cells
+  // stood each alone or ran down their columns as blocks of their own, and kept the table from its first column.
+  // Within the table and the column beside it, those on the table's side are its own; heads of a line or two, across
+  // the two, are its own too, and the table grows over those that reach beyond.
+  const auto off_its_rows = [&](const RECT& rect) {
+    return rect.bottom <= table.rect.top || rect.top >= table.rect.bottom;
+  };
+  const auto heads_a_column = [&](const DECOMPBLOCK& block, const RECT& grown) {
+    constexpr int kMostHeadLines = 2;
+    const int slack = state.inchX / 20;
+    return block.lineCount <= kMostHeadLines && block.rect.left >= grown.left - slack &&
+           block.rect.right <= grown.right + slack && off_its_rows(block.rect);
+  };
+  const auto continues_its_columns = [&](const DECOMPBLOCK& block) {
+    const bool on_the_tables_side = rightwards ? block.rect.right <= beside.left : block.rect.left >= beside.right;
+    return on_the_tables_side && off_its_rows(block.rect);
+  };
+  RECT grown = BoundingBox(table.rect, beside);
+  for (bool grew = true; std::exchange(grew, false);) {
+    for (const DECOMPBLOCK& block : state.UsedBlocks()) {
+      if (!is_other_text(block) || !IsOverlapRects(grown, block.rect)) continue;
+      const bool stands_apart =
+          block.type == BlockKind::kTable || (block.markFlags & kTextRight && block.lineCount > 5);
+      // A column that the grid pass has just cut from the table's block is a column of text, as one marked so is.
+      const bool is_column = block.type == BlockKind::kColumnText || (block.markFlags & kTextColumnPiece);
+      if (is_column || (stands_apart && !(block.markFlags & kTextRuled))) return {};
+      if (Contains(beside, block.rect) || Contains(grown, block.rect)) {
+        if (Contains(beside, block.rect) || heads_a_column(block, grown) || continues_its_columns(block)) continue;
+        return {};
+      }
+      if (!heads_a_column(block, grown)) return {};
+      grown = BoundingBox(grown, block.rect);
+      grew = true;
+    }
   }
   return grown;
 }
