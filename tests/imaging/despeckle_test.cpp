@@ -1493,6 +1493,23 @@ int64_t BlackPixelsOf(const CImage& image) {
   return std::ranges::count_if(picture.pixels, [](uint8_t pixel) { return pixel < 128; });
 }
 
+// A tinted box, a sidebar's foot and a table head on a 30 % screen of 65 lpi, scanned bilevel at 200 dpi: the words on
+// the tint leave nearly all of its blocks light screen next to print, which alone marked no screen, so the page was
+// not despeckled and the dots were read as rows of letters around the words. Light smoothing takes most of them.
+TEST(Despeckle, ALowResolutionTintUnderWordsIsDespeckled) {
+  const StartedLibrary library;
+  const std::string path = SourceFolder() + "tests/data/imaging/tinted-box-and-table-head-65lpi-200dpi.tif";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  const ImagePtr image = static_cast<CPage*>(page)->GetImage(II_CURRENT)->Copy();
+  ASSERT_EQ(kRecFreeImg(page), REC_OK);
+  const int64_t before = BlackPixelsOf(*image);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, false, true, true), REC_OK);
+  EXPECT_TRUE(map);
+  EXPECT_LT(BlackPixelsOf(*image), before / 2);
+}
+
 // Small print scanned bilevel at 200 dpi has strokes of one or two pixels, ragged in nearly every block as a dither
 // is; blurred to gray and cut again as a dithered page is, its strokes would come out twice as bold.
 TEST(Halftone, SmallPrintAtALowResolutionIsNoDitheredPage) {

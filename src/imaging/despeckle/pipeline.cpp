@@ -188,6 +188,22 @@ std::vector<RECT> ScreenedAreas(const CImage& screens) {
 
 bool HasScreenedArea(const CImage& screens) { return !ScreenedAreas(screens).empty(); }
 
+// Whether the light screen blocks next to print, with the other screen blocks, make a group as large as two of the
+// neighbourhoods by which a block is judged a screen: a tinted sidebar or box at a low resolution, whose words leave
+// its dots close to print all over. The fraying that a fax or a worn scan leaves along a word's outline makes small
+// groups of such blocks, a line or two deep.
+bool HasWideScreenNearPrint(const CImage& screens) {
+  constexpr int kFewestBlocks = 2 * kScreenJudgingSide * kScreenJudgingSide;
+  const auto screened = [&](int x, int y) { return Cell(screens, x, y) != kNoScreen; };
+  const ImagePtr mask = MaskWhere(screens.GetSize(), screened);
+  bool found = false;
+  ImageSegmentation(mask.get(), nullptr, [&](const ImageObject& group) {
+    found = CountBlack(*mask, Intersection(group.box, screens.Bounds())) >= kFewestBlocks;
+    return !found;
+  });
+  return found;
+}
+
 // Gives `level` to the blocks of the mask whose level is from `lowest` to `highest`.
 void Relevel(CImage& map, const CImage& mask, int lowest, int highest, NoiseLevel level) {
   ForEachCell(mask.Bounds(), [&](int x, int y) {
@@ -320,9 +336,9 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     // Below the resolution of despeckling, a page with screens is despeckled all the same, or their dots are read
     // as letters; so is one with a light screen of lone dots, which the pepper filters take.
     const std::vector<RECT> dark_screens = FindDarkScreens(*image);
-    if (check_halftone && !despeckle && dark_screens.empty() &&
-        !(halftone.screens && HasScreenedArea(*halftone.screens)) && !halftone.lone_dot_screen)
-      return REC_OK;
+    const bool screened =
+        halftone.screens && (HasScreenedArea(*halftone.screens) || HasWideScreenNearPrint(*halftone.screens));
+    if (check_halftone && !despeckle && dark_screens.empty() && !screened && !halftone.lone_dot_screen) return REC_OK;
     // The pepper step and the filters take the lone dots of light dithered rules with the specks.
     const ImagePtr original = image->Copy();
     bool found = false;
