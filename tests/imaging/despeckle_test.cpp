@@ -651,8 +651,9 @@ TEST(Despeckle, ADarkScreenUnderWhitePrintKeepsThePrint) {
 }
 
 // Below the resolution of despeckling the bilevel black-and-white image asks only for the halftone check. A page
-// with screens is despeckled all the same, so that they are not read as letters; a page of plain print, or one
-// whose print is only frayed as a fax's is, is left as it was.
+// with screens is despeckled all the same, so that they are not read as letters, and so is one with a light screen
+// whose dots the scan left as lone pixels, as a fine screen beats with a 200 dpi grid; a page of plain print, one
+// whose print is only frayed as a fax's is, or one strewn with dust, is left as it was.
 TEST(Despeckle, BelowItsResolutionOnlyPagesWithScreensAreDespeckled) {
   const StartedLibrary library;
   constexpr int kDpi = 200;
@@ -661,15 +662,18 @@ TEST(Despeckle, BelowItsResolutionOnlyPagesWithScreensAreDespeckled) {
   ForEachCell({60, 60, 700, 500}, [&](int x, int y) {
     if ((x + y / 5 % 2 * 2) % 5 < 2 && y % 6 < 2) dotted.At(x, y) = 0;
   });
+  Picture lone_dots = TextPage({.points = 8, .line_spacing = 2.5});
+  ForEachCell({60, 60, 700, 300}, [&](int x, int y) {
+    if ((x + y / 3 % 2) % 3 == 0 && y % 3 == 0 && (x * 7 + y * 3) % 5 != 0) lone_dots.At(x, y) = 0;
+  });
   const Picture plain = TextPage({.points = 8}), frayed = Halved(Blurred(Text(2 * kDpi)));
+  const Picture dusty = WithPepper(plain, 0.002);
   const struct {
     const char* name;
     const Picture& page;
     bool despeckled;
-  } kCases[] = {{"dark screen", dark.page, true},
-                {"dot screen", dotted, true},
-                {"plain", plain, false},
-                {"frayed", frayed, false}};
+  } kCases[] = {{"dark screen", dark.page, true}, {"dot screen", dotted, true}, {"lone dots", lone_dots, true},
+                {"plain", plain, false},          {"frayed", frayed, false},    {"dusty", dusty, false}};
   for (const auto& [name, page, despeckled] : kCases) {
     const ImagePtr image = ToImage(page, 1, kDpi);
     const std::string before = AsPnm(*image);
@@ -1487,6 +1491,23 @@ TEST(Halftone, APageOfPrintWithAScreenedPlateIsNoDitheredPage) {
 int64_t BlackPixelsOf(const CImage& image) {
   const Picture picture = ToPicture(image);
   return std::ranges::count_if(picture.pixels, [](uint8_t pixel) { return pixel < 128; });
+}
+
+// A tinted box, a sidebar's foot and a table head on a 30 % screen of 65 lpi, scanned bilevel at 200 dpi: the words on
+// the tint leave nearly all of its blocks light screen next to print, which alone marked no screen, so the page was
+// not despeckled and the dots were read as rows of letters around the words. Light smoothing takes most of them.
+TEST(Despeckle, ALowResolutionTintUnderWordsIsDespeckled) {
+  const StartedLibrary library;
+  const std::string path = SourceFolder() + "tests/data/imaging/tinted-box-and-table-head-65lpi-200dpi.tif";
+  HPAGE page = nullptr;
+  ASSERT_EQ(kRecLoadImgFU8(0, path.c_str(), &page, 0), REC_OK);
+  const ImagePtr image = static_cast<CPage*>(page)->GetImage(II_CURRENT)->Copy();
+  ASSERT_EQ(kRecFreeImg(page), REC_OK);
+  const int64_t before = BlackPixelsOf(*image);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, false, true, true), REC_OK);
+  EXPECT_TRUE(map);
+  EXPECT_LT(BlackPixelsOf(*image), before / 2);
 }
 
 // Small print scanned bilevel at 200 dpi has strokes of one or two pixels, ragged in nearly every block as a dither

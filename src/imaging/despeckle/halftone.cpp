@@ -88,6 +88,8 @@ FeatureMaps CountFeatures(const CImage& image) {
 
 // A light texture leaves the paper of its neighbourhood this white.
 constexpr double kLightTexturePaper = 0.86;
+// The most isolated black pixels for each pixel of paper in a light screen's neighbourhood: more are dust.
+constexpr double kMostIsolatedOfLightScreen = 0.0015;
 
 // How ragged the outlines of the blocks of a part of a page are.
 struct Raggedness {
@@ -354,7 +356,7 @@ BlockClass ClassOfBlock(const FeatureMaps& maps, const CImage& mean_density, int
     const int mixed = kFullScale - mean(kWhiteWindows) - mean(kBlackWindows);
     return dense >= 0.45 * mixed ? kDenseTexture : kPlain;
   }
-  return paper / kFullScale >= kLightTexturePaper && isolated <= 0.0015 ? kLightTexture : kPlain;
+  return paper / kFullScale >= kLightTexturePaper && isolated <= kMostIsolatedOfLightScreen ? kLightTexture : kPlain;
 }
 
 void FollowMajority(CImage& classes, bool only_lone_blocks) {
@@ -435,6 +437,32 @@ ImagePtr MakeHalftoneMap(const CImage& classes) {
   return screens;
 }
 
+// A block amid the lone dots of a light screen: light texture on white paper, as a light screen's, with too many
+// isolated pixels for one, and so thick with them that a quarter of the windows around it show them. Dust, however
+// heavy it looks, leaves most of the windows of its neighbourhood white.
+bool IsLoneDotBlock(const FeatureMaps& maps, const CImage& mean_density, int x, int y) {
+  constexpr int kLeastLightWindows = kFullScale / 4;
+  const auto mean = [&](Feature feature) -> int { return Cell(*maps[feature], x, y); };
+  const int light = mean(kLightWindows);
+  if (light < kLeastLightWindows || light <= mean(kDenseWindows) || light <= mean(kPrintWindows)) return false;
+  const double paper = kFullScale - Cell(mean_density, x, y);
+  return paper / kFullScale >= kLightTexturePaper && mean(kIsolated) > kMostIsolatedOfLightScreen * paper;
+}
+
+// Whether the blocks amid lone dots make up an area as large as the neighbourhood by which a block is judged a screen,
+// as a tinted box or sidebar does; a patch of dust or a word's worth of fine print does not.
+bool HasLoneDotScreen(const FeatureMaps& maps, const CImage& mean_density) {
+  constexpr int kLeastBlocks = kScreenJudgingSide * kScreenJudgingSide;
+  const ImagePtr mask =
+      MaskWhere(mean_density.GetSize(), [&](int x, int y) { return IsLoneDotBlock(maps, mean_density, x, y); });
+  bool found = false;
+  ImageSegmentation(mask.get(), nullptr, [&](const ImageObject& group) {
+    found = CountBlack(*mask, group.box) >= kLeastBlocks;
+    return !found;
+  });
+  return found;
+}
+
 // The class of each block, from the features counted around it; none for a page dithered all over. The counts go
 // as soon as they have told what they tell, since pages are analysed while others are read.
 RECERR ClassifyBlocks(const CImage& image, const CImage& density, HalftoneFindings& findings, ImagePtr& classes) {
@@ -449,6 +477,7 @@ RECERR ClassifyBlocks(const CImage& image, const CImage& density, HalftoneFindin
   const ImagePtr mean_density = PrivateCopy(density);
   RETURN_IF_FAILED(Smooth(*mean_density));
   for (int feature = 0; feature <= kIsolated; ++feature) RETURN_IF_FAILED(Smooth(*maps[feature]));
+  findings.lone_dot_screen = HasLoneDotScreen(maps, *mean_density);
   classes = NewClearedImage(density.GetSize(), 8, density.GetResolution());
   ForEachCell(classes->Bounds(), [&](int x, int y) {
     Cell(*classes, x, y) = ClassOfBlock(maps, *mean_density, Cell(density, x, y), x, y);

@@ -24,6 +24,9 @@ struct HalftoneFindings {
   // a low resolution that reading enlarges, which blurring to gray would make bold.
   bool small_print = false;
   ImagePtr screens;  // a ScreenKind for each block of 8 x 8; null for a whole page, and where texture is rare
+  // A light screen whose dots the scan resolves as lone pixels, as a low resolution does a fine or pale screen: its
+  // blocks are light texture on white paper, but they hold so many isolated pixels that they are taken for dust.
+  bool lone_dot_screen = false;
 };
 
 RECERR AnalyseHalftone(const CImage& image, HalftoneFindings* findings);

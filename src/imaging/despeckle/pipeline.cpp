@@ -188,6 +188,22 @@ std::vector<RECT> ScreenedAreas(const CImage& screens) {
 
 bool HasScreenedArea(const CImage& screens) { return !ScreenedAreas(screens).empty(); }
 
+// Whether the light screen blocks next to print, with the other screen blocks, make a group as large as two of the
+// neighbourhoods by which a block is judged a screen: a tinted sidebar or box at a low resolution, whose words leave
+// its dots close to print all over. The fraying that a fax or a worn scan leaves along a word's outline makes small
+// groups of such blocks, a line or two deep.
+bool HasWideScreenNearPrint(const CImage& screens) {
+  constexpr int kFewestBlocks = 2 * kScreenJudgingSide * kScreenJudgingSide;
+  const auto screened = [&](int x, int y) { return Cell(screens, x, y) != kNoScreen; };
+  const ImagePtr mask = MaskWhere(screens.GetSize(), screened);
+  bool found = false;
+  ImageSegmentation(mask.get(), nullptr, [&](const ImageObject& group) {
+    found = CountBlack(*mask, Intersection(group.box, screens.Bounds())) >= kFewestBlocks;
+    return !found;
+  });
+  return found;
+}
+
 // Gives `level` to the blocks of the mask whose level is from `lowest` to `highest`.
 void Relevel(CImage& map, const CImage& mask, int lowest, int highest, NoiseLevel level) {
   ForEachCell(mask.Bounds(), [&](int x, int y) {
@@ -196,8 +212,10 @@ void Relevel(CImage& map, const CImage& mask, int lowest, int highest, NoiseLeve
   });
 }
 
-// Fills the state's map. Dark screens are filled, and pepper and large specks erased, on the way.
-RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector<RECT>& dark_screens, bool* found) {
+// Fills the state's map. Dark screens are filled, and pepper and large specks erased, on the way. `for_lone_dots` tells
+// that the page is despeckled below its resolution only for a light screen of lone dots.
+RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector<RECT>& dark_screens,
+                 bool for_lone_dots, bool* found) {
   CImage& image = *state.image;
   state.noiseMap = std::make_unique<CImage>();
   CImage& map = *state.noiseMap;
@@ -221,6 +239,10 @@ RECERR FindNoise(DESPECKLESTATE& state, const CImage* screens, const std::vector
     MergeScreenBlocks(*screens, low_resolution, map);
   } else if (low_resolution && !dark_screens.empty()) {
     LightenScreenedAreas(map);
+  } else if (low_resolution && for_lone_dots) {
+    // Light smoothing takes the lone dots; the heavier filters would also wear away print that the screen's beat
+    // or a dither made ragged.
+    ForEachCell(map.Bounds(), [&](int x, int y) { Cell(map, x, y) = std::min<uint8_t>(Cell(map, x, y), kPepper1); });
   }
   if (pepper.level != 0) Relevel(map, *pepper.areas, kSalt2, kSalt4, kClean);
   if (lines) Relevel(map, *lines, kPepper2, kSalt1, kPepper1);
@@ -312,15 +334,16 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     if (original) DrawDitheredRules(*original, *image);
   } else {
     // Below the resolution of despeckling, a page with screens is despeckled all the same, or their dots are read
-    // as letters.
+    // as letters; so is one with a light screen of lone dots, which the pepper filters take.
     const std::vector<RECT> dark_screens = FindDarkScreens(*image);
-    if (check_halftone && !despeckle && dark_screens.empty() &&
-        !(halftone.screens && HasScreenedArea(*halftone.screens)))
-      return REC_OK;
+    const bool screened =
+        halftone.screens && (HasScreenedArea(*halftone.screens) || HasWideScreenNearPrint(*halftone.screens));
+    if (check_halftone && !despeckle && dark_screens.empty() && !screened && !halftone.lone_dot_screen) return REC_OK;
     // The pepper step and the filters take the lone dots of light dithered rules with the specks.
     const ImagePtr original = image->Copy();
     bool found = false;
-    RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, &found));
+    const bool for_lone_dots = !despeckle && halftone.lone_dot_screen;
+    RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, for_lone_dots, &found));
     if (!found) return REC_OK;
     RETURN_IF_FAILED(FilterByNoiseMap(state));
     if (original) {
