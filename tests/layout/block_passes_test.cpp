@@ -561,5 +561,66 @@ TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
   EXPECT_LE(outside[0].right, kInside.left);
 }
 
+// A side note in small italic a gutter beside a paragraph, its lines off the text's baselines, stays a block of its
+// own; the label of a table's row across the same gutter stands on the text's first baseline and makes it a table.
+TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
+  constexpr SIZE kPage{2480, 2000};
+  constexpr int kLeft = 700, kTop = 500, kPitch = 54, kLines = 5, kNotePitch = 38;
+  const test::TextStyle body{.points = 10}, small{.font = "LiberationSerif-Italic", .points = 8};
+  enum class Piece { kNote, kLabel };
+  const struct {
+    const char* name;
+    void (*pass)(DECOMPSTATE&);
+    Piece piece;
+    int gutter;
+    bool joined;
+  } cases[] = {
+      {"a note of two lines is no label of the paragraph", DecompLabelledTables, Piece::kNote, 40, false},
+      {"a note of two lines is no piece of the paragraph's lines", DecompJoinFlatNeighbours, Piece::kNote, 40, false},
+      {"a note a wide gutter off is no label either", DecompLabelledTables, Piece::kNote, 120, false},
+      {"a label on the first baseline labels the rows", DecompLabelledTables, Piece::kLabel, 100, true},
+  };
+  const test::StartedLibrary library;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    test::PagePainter painter(kPage.cx, kPage.cy);
+    RECT text{};
+    for (int line = 0; line < kLines; ++line) {
+      const RECT box =
+          painter.Line(kLeft, kTop + line * kPitch, "the mill stood by the river and its wheel turned", body);
+      text = line == 0 ? box : Union(text, box);
+    }
+    RECT piece{};
+    const bool note = test.piece == Piece::kNote;
+    for (int line = 0; line < (note ? 2 : 1); ++line) {
+      const std::string_view word = note ? (line == 0 ? "Rents of" : "tithes paid") : "Rents";
+      const test::TextStyle& style = note ? small : body;
+      const int baseline = note ? kTop + kPitch / 2 + line * kNotePitch : kTop + line * kPitch;
+      const RECT box = painter.Line(kLeft - test.gutter - painter.TextWidth(word, style), baseline, word, style);
+      piece = line == 0 ? box : Union(piece, box);
+    }
+    const auto page = test::PageOf(painter);
+    CImage& image = *page->CreateImage(II_BW);
+    DECOMPSTATE state;
+    DecompSetGeometry(state, kPage, {300, 300});
+    state.area = RectOfSize(kPage);
+    state.layoutMode = kLayoutNone;
+    DecompBuildReducedImage(state, image);
+    DecompAllocWorkImages(state);
+    std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+    for (const RECT& rect : {text, piece}) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = block.rect2 = rect;
+      block.type = kPlain;
+      block.level = kLevelLive;
+    }
+    DecompGroupFixedBlocks(state);
+    test.pass(state);
+    int live = 0;
+    for (auto [i, block] : LiveOpen(state)) ++live;
+    EXPECT_EQ(live, test.joined ? 1 : 2);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

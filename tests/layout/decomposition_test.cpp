@@ -621,6 +621,58 @@ TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {
   }
 }
 
+// Side notes in small italic in the outer margin, a gutter of 2 to 4 mm from paragraphs of prose, their lines off the
+// text's lines: each note is a zone of its own. A note of one line on a line of the text, which is read with that
+// line, leaves the others apart: the paragraph it joined reaches into the margin, and stood under or over a note, a
+// paragraph and its note looked like the cells of a row.
+TEST_F(Decomposition, SideNotesAreZonedApartFromTheirParagraphs) {
+  const TextStyle body{.points = 10}, small{.font = "LiberationSerif-Italic", .points = 8};
+  const std::string_view words[] = {"the",    "mill", "stood", "by",   "river", "and",     "its",   "wheel",
+                                    "turned", "all",  "day",   "long", "while", "village", "slept", "on"};
+  const std::set<std::string> note_words{"Rents", "of", "tithes", "paid"};
+  constexpr int kPitch = 54, kNotePitch = 38, kLines = 6;
+  const std::set<std::string> on_a_line{"See", "plate"};
+  for (const auto& [gutter, one_on_a_line] : {std::pair{24, false}, {47, false}, {24, true}, {47, true}}) {
+    for (const bool left_notes : {true, false}) {
+      SCOPED_TRACE(std::to_string(gutter) + (left_notes ? " left" : " right") +
+                   (one_on_a_line ? " one on a line" : ""));
+      PagePainter painter(2480, 2400);
+      const int left = left_notes ? 560 : 300, right = left_notes ? 2180 : 1920;
+      std::vector<RECT> paragraphs;
+      for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        const int top = 400 + paragraph * (kLines + 2) * kPitch;
+        RECT ink{};
+        for (int line = 0; line < kLines; ++line) {
+          for (int x = left, k = 0; x < right - 200; ++k) {
+            const RECT box = painter.Line(x, top + line * kPitch, words[(k + 3 * line + paragraph) % 16], body);
+            ink = IsEmpty(ink) ? box : Union(ink, box);
+            x = box.right + painter.TextWidth(" ", body);
+          }
+        }
+        paragraphs.push_back(ink);
+        if (one_on_a_line && paragraph == 1) {
+          const int x = left_notes ? ink.left - gutter - painter.TextWidth("See plate", small) : ink.right + gutter;
+          painter.Line(x, top + kPitch, "See plate", small);
+          continue;
+        }
+        for (int line = 0; line < 2; ++line) {
+          const std::string_view phrase = line == 0 ? "Rents of" : "tithes paid";
+          const int x = left_notes ? ink.left - gutter - painter.TextWidth(phrase, small) : ink.right + gutter;
+          painter.Line(x, top + kPitch / 2 + line * kNotePitch, phrase, small);
+        }
+      }
+      const auto page = Zoned(painter);
+      for (const DrawnWord& word : painter.Words()) {
+        const int zone = ZoneOf(*page, word.box);
+        ASSERT_GE(zone, 0) << word.text;
+        if (on_a_line.contains(word.text)) continue;
+        const bool is_note = note_words.contains(word.text);
+        EXPECT_EQ(Width(page->OCRZone(zone)->rect) < Width(paragraphs[0]) / 2, is_note) << word.text;
+      }
+    }
+  }
+}
+
 // A book page: a running head with the page number at the end of the measure, or the number alone under the text.
 // The number stands far from any other ink, as narrow as a speck, and must still be zoned.
 // A running head set white on a black band across the top of the page, as some manuals print it, and a table's header

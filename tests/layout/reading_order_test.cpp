@@ -56,6 +56,15 @@ TEST(ReadingOrder, SortsZones) {
         {{700, 1440, 1100, 1490}},
         kLowerLeft,
         {{1250, 500, 2200, 2800}}}},
+      // Read by the columns, the notes in the left margin came before all the text and those in the right one after
+      // it: each is read beside its paragraph, as its row is read across.
+      {"side notes in both margins",
+       {{{200, 520, 500, 600}},
+        {{200, 620, 480, 700}},
+        {{540, 500, 2000, 1000}},
+        {{540, 1100, 2000, 1600}},
+        {{2040, 1150, 2300, 1250}},
+        {{540, 1700, 2000, 2200}}}},
       // A credit set turned beside a picture, under a heading, is read with the picture, before the caption under it.
       {"a turned credit beside a picture",
        {kTitle,

@@ -28,6 +28,7 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   if (!second_run) DecompTrimBlockMargins(state);
   // On boxes that hold their ink and no more.
   DecompJoinRiverSides(state, image);
+  DecompSplitMarginNotes(state);
   DecompDropPunchHoles(state, image, false);
   DecompDropOpenLines(state);
   const bool too_small_for_columns = state.pageHeight < state.unit || state.pageWidth < state.unit2x;

@@ -5,6 +5,7 @@
 
 #include "core/tunables/tunable.h"
 #include "layout/order/footnote_order.h"
+#include "layout/order/margin_note_order.h"
 #include "layout/order/reading_order.h"
 #include "layout/order/turned_page.h"
 #include "page/characters/page_scripts.h"
@@ -76,6 +77,7 @@ void DecompSortZones(CPage& page, bool engine_frames) {
     } else {
       std::vector<int> order = detect(mode);
       ReadFootnotesAfterColumns(page, order);
+      ReadMarginNotesBesideText(page, order);
       DecompApplyZoneOrder(page, order);
     }
   }

@@ -264,7 +264,8 @@ void DecompLabelledTables(DECOMPSTATE& state) {
   for (auto [i, text] : LiveOpen(state)) {
     if (IsColumnText(text) || Height(text) <= state.unitDiv2 || Width(text) <= state.unit) continue;
     const OpenNeighbour label = NearestOpen(state, Side::kLeft, i);
-    if (!label || !IsLabelOf(state, *label, text.rect)) continue;
+    // A note in the margin beside a paragraph is no label of it: made a table, it is read as part of the lines.
+    if (!label || !IsLabelOf(state, *label, text.rect) || DecompIsMarginNote(state, i, label.index)) continue;
     std::vector<int> members = StackBeside(state, i, label->rect);
     if (!members.empty() && AddLabels(state, members, label->rect.left) && MergeIfFree(state, members)) {
       text.type = BlockKind::kTable;

@@ -103,6 +103,7 @@ bool JoinSideNeighbour(DECOMPSTATE& state, int index) {
   const OpenNeighbour& beside = left.gap < right.gap ? left : right;
   if (!beside || DecompIsCaptionOrK(*beside)) return false;
   if (SharesItsRun(state, member) && SharesItsRun(state, *beside)) return false;
+  if (DecompIsMarginNote(state, beside.index, index)) return false;
   const int vertical_gap =
       std::min(NearestOpen(state, Direction::kUp, index).gap, NearestOpen(state, Direction::kDown, index).gap);
   const bool close = (beside.gap < state.unit && vertical_gap < state.unitDiv4) ||

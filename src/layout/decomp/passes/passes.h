@@ -96,6 +96,8 @@ void DecompCutAtPhotos(DECOMPSTATE& state);
 
 // Column runs.
 void DecompSetNeighbourEdges(DECOMPSTATE& state);
+// Splits off a block the side notes that the scan joined to it across a narrow gutter.
+void DecompSplitMarginNotes(DECOMPSTATE& state);
 void DecompJoinNeighbours(DECOMPSTATE& state);
 void DecompDropEdgeColumns(DECOMPSTATE& state);
 void DecompJoinColumnRuns(DECOMPSTATE& state);

@@ -90,6 +90,7 @@ bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int flat_height) {
     // that stand level: they are no one line when each stands in a stack of lines aligned with its column's edge.
     const bool flat_left = line.left < rect.left;
     if (DecompAreSideBySideColumns(state, flat_left ? flat : j, flat_left ? j : flat)) continue;
+    if (DecompIsMarginNote(state, flat, j)) continue;
     if (DecompMergePair(state, flat, j)) return true;
   }
   return false;
@@ -180,7 +181,9 @@ void AttachToNearest(DECOMPSTATE& state, int index) {
   const bool at_head = above < 0 && rect.bottom < state.unit;
   if (target != beside && (at_foot || at_head)) return;
   const int max_gap = Width(rect) < state.unitDiv2 ? state.unitDiv8 : state.unitDiv15;
-  if (OpenBlock(state, target) && least_gap < max_gap) DecompMergePair(state, target, index);
+  if (OpenBlock(state, target) && least_gap < max_gap && !DecompIsMarginNote(state, target, index)) {
+    DecompMergePair(state, target, index);
+  }
 }
 
 // The plain blocks that follow `first` both in the table and on its line.

@@ -161,6 +161,23 @@ bool IsColumnOfPunchHoles(const DECOMPSTATE& state, const DECOMPBLOCK& run) {
   return any;
 }
 
+// Whether each block of the run is a note in the margin beside a paragraph of the text: side notes and glosses set
+// off by a gutter that runs down the text, not labels of its rows. Joined row by row, each note was read into the
+// lines beside it.
+bool HoldsMarginNotes(const DECOMPSTATE& state, const DECOMPBLOCK& run, const DECOMPBLOCK& text) {
+  bool any = false;
+  for (const int index : RunMembers(state, run)) {
+    if (!IsLive(state.blocks[index])) continue;
+    bool noted = false;
+    for (const int paragraph : RunMembers(state, text)) {
+      noted = noted || (IsLive(state.blocks[paragraph]) && DecompIsMarginNote(state, paragraph, index));
+    }
+    if (!noted) return false;
+    any = true;
+  }
+  return any;
+}
+
 // Links a run to the one on its right, through `scratch`, and that one back through `ruledTable`.
 void LinkToRightRun(DECOMPSTATE& state, int a) {
   constexpr int kMinScore = 100;
@@ -174,7 +191,8 @@ void LinkToRightRun(DECOMPSTATE& state, int a) {
   const int b = DecompUpperNearestRight(state, a);
   if (b < 0) return;
   DECOMPBLOCK& right = state.blocks[b];
-  if (!qualifies(right) || DecompColumnJoinScore(state, a, b) < kMinScore) return;
+  if (!qualifies(right) || HoldsMarginNotes(state, right, left) || HoldsMarginNotes(state, left, right)) return;
+  if (DecompColumnJoinScore(state, a, b) < kMinScore) return;
   if (!StartsWithText(state, left) || !StartsWithText(state, right) || right.ruledTable != kChainEnd) return;
   left.scratch = b;
   right.ruledTable = a;
@@ -270,6 +288,7 @@ bool DecompJoinLeftColumnRuns(DECOMPSTATE& state) {
     if (labels.rect.top < text.top - state.unitDiv5 || labels.rect.bottom > text.bottom + state.unitDiv5) continue;
     if (!IsSparseBeside(state, labels, text) || !StartsWithText(state, run) || !StartsWithText(state, labels)) continue;
     if (IsColumnOfPunchHoles(state, labels) || HoldsParagraphs(state, labels)) continue;
+    if (HoldsMarginNotes(state, labels, run)) continue;
     joined |= DecompMergeColumnPair(state, r, l, Height(text) < state.unit ? BlockKind::kPlain : BlockKind::kTable);
   }
   return joined;
@@ -314,6 +333,8 @@ bool DecompJoinStackedColumnRuns(DECOMPSTATE& state, const DECOMPBLOCK& run, int
     return !StartsWithText(state, part) || DecompIsCaptionOrK(part) || part.IsLocked();
   };
   if (!LookLikeRow(state, left.rect, right.rect, Height(*text)) || refuses(left) || refuses(right)) return false;
+  // A paragraph and the notes in its margin stand side by side as the cells of a row do.
+  if (HoldsMarginNotes(state, right, left) || HoldsMarginNotes(state, left, right)) return false;
   const int gap = Gap(Side::kRight, left.rect, right.rect), height = std::max(Height(left), Height(right));
   if (gap > 3 * height) return false;
   const bool tabular = gap >= state.unitDiv5 && height >= state.unitDiv2;

@@ -103,6 +103,10 @@ bool AbsorbBlocksBeside(DECOMPSTATE& state, const CImage& image, int index, Side
   const auto turned = [&](int member) { return IsTurnedLine(state, image, state.blocks[member].rect); };
   if (turned(index)) return false;
   std::erase_if(members, turned);
+  // A note in the margin keeps out of the rows too; a block that is itself a note beside larger text joins nothing.
+  const auto note_beside = [&](int member) { return DecompIsMarginNote(state, member, index); };
+  if (std::ranges::any_of(members, note_beside)) return false;
+  std::erase_if(members, [&](int member) { return DecompIsMarginNote(state, index, member); });
   if (members.empty()) return false;
   const RECT box = BoxOf(state, members);
   if (Height(box) <= Height(block) / 3 || Gap(side, block.rect, box) >= state.unit2x) return false;

@@ -1,0 +1,189 @@
+// Side notes, glosses and shoulder notes in the page's margin: what tells them from the text beside them, and the
+// notes that the scan took into the paragraph beside them, across a gutter narrower than the dilation that joins the
+// words of a line.
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "layout/decomp/passes/steps.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
+
+namespace velmora {
+namespace {
+
+// The gutter is white down the whole block for at least this many cells.
+constexpr int kLeastGutterCells = 2;
+// A line of the note stands on a line of the text when it lies within that line's rows, give or take this many cells:
+// the end of a line, or figures without descenders beside words, do; a note in smaller type on lines of its own
+// reaches into the white between two lines of the text. So does the end of a line with a descender, or a capital,
+// that the rest of the line lacks: its one edge is level with the line's, the other no further out than this share
+// of the line's height.
+constexpr int kLevelCells = 1, kLetterPartParts = 3;
+
+struct Band {
+  int first = 0, end = 0;  // cells, the end excluded
+};
+
+bool HasInk(const DECOMPSTATE& state, const RECT& cells) { return CountCells(state, state.copyImage, cells) > 0; }
+
+// The runs of cell rows of the area that hold ink: its lines.
+std::vector<Band> InkRows(const DECOMPSTATE& state, const RECT& cells) {
+  std::vector<Band> lines;
+  for (int y = cells.top; y < cells.bottom; ++y) {
+    if (!HasInk(state, {cells.left, y, cells.right, y + 1})) continue;
+    if (!lines.empty() && lines.back().end == y) {
+      lines.back().end = y + 1;
+    } else {
+      lines.push_back({y, y + 1});
+    }
+  }
+  return lines;
+}
+
+bool IsOnALineOf(const Band& line, std::span<const Band> lines) {
+  return std::ranges::any_of(lines, [&](const Band& other) {
+    const int reach = (other.end - other.first) / kLetterPartParts;
+    const bool tops_level = std::abs(line.first - other.first) <= kLevelCells;
+    const bool feet_level = std::abs(line.end - other.end) <= kLevelCells;
+    const int top = other.first - (feet_level ? reach : kLevelCells),
+              foot = other.end + (tops_level ? reach : kLevelCells);
+    return top <= line.first && line.end <= foot;
+  });
+}
+
+// Whether every wide block that shares the note's rows keeps its text on the far side of the note's inner edge: the
+// note stands in the page's margin, beyond the edge of the running text, as no column of a table does.
+bool StandsInMargin(const DECOMPSTATE& state, int note, Side side) {
+  const RECT& rect = state.blocks[note].rect;
+  for (auto [k, block] : LiveOpen(state)) {
+    if (k == note || Width(block) <= state.unit2x || !ShareRows(block.rect, rect)) continue;
+    if (side == Side::kLeft ? block.rect.left < rect.right : block.rect.right > rect.left) return false;
+  }
+  return true;
+}
+
+// Whether each line of the note lies on a line of the text, within its rows: the rest of a line, a figure at a tab
+// stop, a table's first column or a list's numbers, not a note, whose lines in their own type and leading stand off
+// the text's baselines.
+bool StandsOnTheTextsLines(const DECOMPSTATE& state, const RECT& text, const RECT& note) {
+  const RECT bounds = CellBounds(state);
+  const std::vector<Band> note_lines = InkRows(state, Intersection(ToCells(state, note), bounds));
+  const std::vector<Band> text_lines = InkRows(state, Intersection(ToCells(state, text), bounds));
+  return std::ranges::all_of(note_lines, [&](const Band& line) { return IsOnALineOf(line, text_lines); });
+}
+
+// The white run of columns between the text and a note at that edge of the block, in cells: the first one met
+// walking out from the text within an inch of the edge, with ink on both its sides.
+std::optional<Band> GutterAtEdge(const std::vector<bool>& ink, int reach, Side side) {
+  const int width = static_cast<int>(ink.size());
+  const auto column = [&](int k) { return side == Side::kRight ? ink[k] : ink[width - 1 - k]; };
+  for (int k = std::max(1, width - reach); k < width; ++k) {
+    if (column(k) || !column(k - 1)) continue;
+    int end = k;
+    while (end < width && !column(end)) ++end;
+    if (end == width) return std::nullopt;
+    if (end - k < kLeastGutterCells) {
+      k = end;
+      continue;
+    }
+    return side == Side::kRight ? Band{k, end} : Band{width - end, width - k};
+  }
+  return std::nullopt;
+}
+
+// Splits the note at that edge off the block when its lines are fewer than the text's and not on the text's lines.
+void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
+  constexpr int kNoteHeightNumerator = 4, kNoteHeightDenominator = 5;
+  const RECT cells = Intersection(ToCells(state, state.blocks[index].rect), CellBounds(state));
+  if (IsEmpty(cells) || Width(cells) * state.cellW <= state.unit2x + state.unitDiv4) return;
+  std::vector<bool> ink(Width(cells));
+  for (int x = cells.left; x < cells.right; ++x)
+    ink[x - cells.left] = HasInk(state, {x, cells.top, x + 1, cells.bottom});
+  const std::optional<Band> gutter = GutterAtEdge(ink, state.unit / state.cellW, side);
+  if (!gutter) return;
+  const int inner = cells.left + (side == Side::kRight ? gutter->first : gutter->end);
+  const int outer = cells.left + (side == Side::kRight ? gutter->end : gutter->first);
+  const RECT note_cells = side == Side::kRight ? RECT{outer, cells.top, cells.right, cells.bottom}
+                                               : RECT{cells.left, cells.top, outer, cells.bottom};
+  const RECT text_cells = side == Side::kRight ? RECT{cells.left, cells.top, inner, cells.bottom}
+                                               : RECT{inner, cells.top, cells.right, cells.bottom};
+  if (Width(text_cells) * state.cellW <= state.unit2x) return;
+  const std::vector<Band> note_lines = InkRows(state, note_cells), text_lines = InkRows(state, text_cells);
+  if (note_lines.empty() || text_lines.size() < 2) return;
+  // A gutter is wider than the white between two letters of a word: at least this share of the text's lines.
+  constexpr int kGutterLineParts = 5;
+  std::vector<int> heights;
+  for (const Band& line : text_lines) heights.push_back(line.end - line.first);
+  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+  if (kGutterLineParts * (outer - inner) * (side == Side::kRight ? 1 : -1) * state.cellW <
+      heights[heights.size() / 2] * state.cellH) {
+    return;
+  }
+  const int note_height = note_lines.back().end - note_lines.front().first;
+  const int text_height = text_lines.back().end - text_lines.front().first;
+  if (kNoteHeightDenominator * note_height > kNoteHeightNumerator * text_height) return;
+  // The last word of a line, a figure at a tab stop or the last column of a table stands on the lines of the text.
+  if (std::ranges::all_of(note_lines, [&](const Band& line) { return IsOnALineOf(line, text_lines); })) return;
+
+  DECOMPBLOCK note = state.blocks[index];
+  RECT& text = state.blocks[index].rect;
+  if (side == Side::kRight) {
+    text.right = std::min(text.right, inner * state.cellW);
+    note.rect.left = outer * state.cellW;
+  } else {
+    text.left = std::max(text.left, inner * state.cellW);
+    note.rect.right = outer * state.cellW;
+  }
+  note.rect.top = std::max(note.rect.top, note_lines.front().first * state.cellH);
+  note.rect.bottom = std::min(note.rect.bottom, note_lines.back().end * state.cellH);
+  DecompAppendBlock(state, note);
+}
+
+}  // namespace
+
+bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece) {
+  // A note has fewer lines than the text beside it; pieces of one line are about as high as each other.
+  constexpr int kHeightNumerator = 5, kHeightDenominator = 4;
+  const RECT& text = state.blocks[body].rect;
+  const RECT& note = state.blocks[piece].rect;
+  if (kHeightNumerator * Height(note) > kHeightDenominator * Height(text) || Width(note) >= Width(text)) return false;
+  // The text is running text, and the note is print, not a speck or a stroke of a stamp.
+  if (Width(text) <= state.unit2x || Height(note) < state.unitDiv25) return false;
+  if (note.top < text.top - state.unitDiv50 || note.bottom > text.bottom + state.unitDiv50) return false;
+  Side side;
+  if (note.right <= text.left) {
+    side = Side::kLeft;
+  } else if (note.left >= text.right) {
+    side = Side::kRight;
+  } else {
+    return false;
+  }
+  // A note stands close to its text, if a ragged edge away; the labels of a table may stand further off.
+  const int gutter = side == Side::kLeft ? text.left - note.right : note.left - text.right;
+  if (gutter > state.unitDiv2 || !StandsInMargin(state, piece, side)) return false;
+  if (!state.copyImage || StandsOnTheTextsLines(state, text, note)) return false;
+  // Some column of cells between them is white down the whole of the text and on past it, where a word space between
+  // two pieces of a line meets the ink of the lines around it. A note may stand level with the white between two
+  // lines of the text, and the text's box may end short of the ink of its longest line.
+  const int line = Height(note);
+  const int step = side == Side::kLeft ? state.cellW : -state.cellW;
+  const int from = side == Side::kLeft ? note.right : note.left - state.cellW;
+  const int to = side == Side::kLeft ? text.left : text.right - state.cellW;
+  for (int x = from; side == Side::kLeft ? x < to : x > to; x += step) {
+    if (!DecompScaledRectHasBlack(state, {x, text.top - line, x + state.cellW, text.bottom + line})) return true;
+  }
+  return false;
+}
+
+void DecompSplitMarginNotes(DECOMPSTATE& state) {
+  if (!state.copyImage) return;
+  const int count = state.blockCount;
+  for (int i = state.fixedCount; i < count; ++i) {
+    const DECOMPBLOCK& block = state.blocks[i];
+    if (!IsLive(block) || !IsPlain(block) || Height(block) >= state.unit4x) continue;
+    SplitNoteAtEdge(state, i, Side::kLeft);
+    SplitNoteAtEdge(state, i, Side::kRight);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,98 @@
+#include "layout/order/margin_note_order.h"
+
+#include <algorithm>
+
+#include <velmora/page.h>
+
+#include "geometry/rect.h"
+#include "page/images/page_geometry.h"
+#include "page/page.h"
+#include "page/zones/zone.h"
+
+namespace velmora {
+namespace {
+
+// A side note stands a gutter away from its text, if a ragged edge away no wider than an inch divided by this; labels
+// of a table may stand further off.
+constexpr int kWidestGutterParts = 2;
+// It is no more than this share as wide as the text, and has fewer lines: its height is at most this share of the
+// text's.
+constexpr int kNoteWidthPercent = 40, kNoteHeightPercent = 80;
+
+// The text is running text, at least this many inches wide; a note is print, at least an inch divided by this high.
+constexpr int kLeastTextInches = 2, kLowestNoteParts = 25;
+
+constexpr int kNone = -1;
+
+bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zflags & kZoneFromUser); }
+
+enum class Beside { kNo, kLeft, kRight };
+
+// On which side of the text the note stands, beside its lines: its middle within their height, across a gutter.
+Beside SideOf(const RECT& note, const RECT& text, const SIZE& dpi) {
+  if (Width(text) <= kLeastTextInches * dpi.cx || kLowestNoteParts * Height(note) < dpi.cy) return Beside::kNo;
+  const int widest_gutter = dpi.cx / kWidestGutterParts;
+  const int middle = (note.top + note.bottom) / 2;
+  if (middle < text.top || middle >= text.bottom) return Beside::kNo;
+  if (100 * Width(note) > kNoteWidthPercent * Width(text) || 100 * Height(note) > kNoteHeightPercent * Height(text)) {
+    return Beside::kNo;
+  }
+  if (note.right <= text.left && text.left - note.right <= widest_gutter) return Beside::kLeft;
+  if (note.left >= text.right && note.left - text.right <= widest_gutter) return Beside::kRight;
+  return Beside::kNo;
+}
+
+// Whether the note stands in the margin: no text of the page shares its rows further out, nor between it and the text.
+bool StandsInMargin(const CPage& page, int note, int text, Beside side) {
+  const RECT& rect = page.OCRZone(note)->rect;
+  const RECT& body = page.OCRZone(text)->rect;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (i == note || i == text || zone.type == ZT_GRAPHIC || OverlapHeight(zone.rect, rect) <= 0) continue;
+    const bool beyond = side == Beside::kLeft ? zone.rect.left < rect.right : zone.rect.right > rect.left;
+    const bool between = side == Beside::kLeft ? zone.rect.left < body.left && zone.rect.right > rect.left
+                                               : zone.rect.right > body.right && zone.rect.left < rect.right;
+    if (beyond || between) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A side note or a gloss beside a paragraph belongs with it: read by the columns, a page's notes in its left margin
+// came before all its text, and those in its right margin after it. A note in the left margin is read right before
+// the paragraph that it stands beside, one in the right margin right after it, as a row is read across; the notes
+// beside one paragraph keep their own order.
+void ReadMarginNotesBesideText(const CPage& page, std::vector<int>& order) {
+  SIZE dpi{};
+  GetImgDPI(page, II_BW, dpi);
+  if (dpi.cx <= 0 || dpi.cy <= 0) return;
+  const int count = static_cast<int>(order.size());
+  std::vector<int> text_of(count, kNone);  // by zone index: the paragraph that a moved note is read beside
+  for (int place = 0; place < count; ++place) {
+    const int note = order[place];
+    const CZone& zone = *page.OCRZone(note);
+    if (!IsFoundText(zone) || text_of[note] != kNone) continue;
+    int text = kNone;
+    Beside side = Beside::kNo;
+    for (int i = 0; i < count && text == kNone; ++i) {
+      const CZone& other = *page.OCRZone(i);
+      if (i == note || !IsFoundText(other) || other.u_zone_ind != zone.u_zone_ind) continue;
+      side = SideOf(zone.rect, other.rect, dpi);
+      if (side != Beside::kNo && StandsInMargin(page, note, i, side)) text = i;
+    }
+    if (text == kNone || text_of[text] != kNone) continue;
+    text_of[note] = text;
+    std::erase(order, note);
+    auto at = std::ranges::find(order, text);
+    // Right before the paragraph is after the notes on its left already placed there.
+    if (side == Beside::kRight) {
+      ++at;
+      while (at != order.end() && text_of[*at] == text) ++at;
+    }
+    order.insert(at, note);
+    place = -1;  // the places have moved: look again from the start, past the notes already placed
+  }
+}
+
+}  // namespace velmora
