@@ -1,6 +1,7 @@
 // The passes of the block analysis on hand-made blocks, at 300 pixels to the unit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "image/image.h"
@@ -559,6 +560,68 @@ TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
   EXPECT_EQ(inside[0], (RECT{kInside.left, kJoined.top, kJoined.right, kJoined.bottom}));
   ASSERT_EQ(outside.size(), 1u);
   EXPECT_LE(outside[0].right, kInside.left);
+}
+
+// Prose, a sidebar across a white gutter and a paragraph under both that spans the gutter, drawn; the blocks are
+// given as the scan would have made them, and the pass is run with the page's ink at hand.
+class SpannedColumns : public testing::Test {
+ protected:
+  static constexpr SIZE kPage{2400, 3300};
+  static constexpr int kProseRight = 1450, kGutter = 60;
+
+  SpannedColumns() {
+    const test::TextStyle style{.font = "LiberationSans-Regular", .points = 9};
+    prose_ = Drawn([&] { painter_.Paragraph({200, 300, kProseRight, 700}, test::Prose(120, 3), style); });
+    side_ = Drawn([&] { painter_.Paragraph({kProseRight + kGutter, 330, 2100, 500}, test::Prose(20, 5), style); });
+    below_ = Drawn([&] { painter_.Paragraph({300, 780, 2200, 880}, test::Prose(40, 7), style); });
+  }
+
+  // The box of the words that `draw` adds.
+  RECT Drawn(const std::function<void()>& draw) {
+    const size_t first = painter_.Words().size();
+    draw();
+    RECT box = painter_.Words()[first].box;
+    for (size_t i = first; i < painter_.Words().size(); ++i) box = Union(box, painter_.Words()[i].box);
+    return box;
+  }
+
+  Blocks Run(const std::vector<RECT>& blocks, const std::function<void(DECOMPSTATE&, CImage&)>& pass) {
+    page_ = test::PageOf(painter_);
+    CImage& image = *page_->CreateImage(II_BW);
+    state_ = std::make_unique<DECOMPSTATE>();
+    DECOMPSTATE& state = *state_;
+    DecompSetGeometry(state, kPage, {300, 300});
+    state.area = state.textArea = RectOfSize(kPage);
+    DecompBuildReducedImage(state, image);
+    DecompAllocWorkImages(state);
+    std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+    for (const RECT& rect : blocks) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = block.rect2 = rect;
+      block.type = kPlain;
+      block.level = kLevelLive;
+    }
+    pass(state, image);
+    Blocks live;
+    for (auto [i, block] : LiveOpen(state)) live.push_back({block.rect, block.type});
+    std::ranges::sort(live, {}, [](const Block& block) { return std::pair(block.rect.top, block.rect.left); });
+    return live;
+  }
+
+  const test::StartedLibrary library_;
+  test::PagePainter painter_{kPage.cx, kPage.cy};
+  RECT prose_{}, side_{}, below_{};
+  std::unique_ptr<CPage> page_;
+  std::unique_ptr<DECOMPSTATE> state_;
+};
+
+// Side by side over the paragraph below, the two stand as the cells of a table's row would; they are columns.
+TEST_F(SpannedColumns, ColumnsStandingOverARunStayApart) {
+  const Blocks after = Run({prose_, side_, below_}, [](DECOMPSTATE& state, CImage&) {
+    DecompSetNeighbourEdges(state);
+    DecompJoinColumnRuns(state);
+  });
+  EXPECT_EQ(after, (Blocks{{prose_}, {side_}, {below_}}));
 }
 
 }  // namespace

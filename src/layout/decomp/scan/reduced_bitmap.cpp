@@ -160,6 +160,25 @@ bool DecompScaledRectHasBlack(const DECOMPSTATE& state, const RECT& rect) {
          CountCells(state, state.copyImage, RectOfSize(size, {rect.left / state.cellW, rect.top / state.cellH})) > 0;
 }
 
+std::vector<CellRowRun> DecompInkLines(const DECOMPSTATE& state, const RECT& cells) {
+  std::vector<CellRowRun> lines;
+  if (!state.copyImage) return lines;
+  const RECT inside = Clipped(state, cells);
+  for (int y = inside.top; y < inside.bottom; ++y) {
+    if (CountCells(state, state.copyImage, {inside.left, y, inside.right, y + 1}) == 0) continue;
+    if (!lines.empty() && lines.back().end == y) {
+      lines.back().end = y + 1;
+    } else {
+      lines.push_back({y, y + 1});
+    }
+  }
+  return lines;
+}
+
+std::vector<CellRowRun> DecompTextLinesIn(const DECOMPSTATE& state, const RECT& rect) {
+  return DecompInkLines(state, ToCells(state, Inflate(rect, -state.unitDiv20, -state.unitDiv20)));
+}
+
 TracedOutline DecompMarkInnerContour(const DECOMPSTATE& state, uint8_t* marks, POINT start) {
   return Mark(state, Kontur1x, marks, start, SetRowBit);
 }
