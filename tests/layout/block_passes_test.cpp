@@ -624,5 +624,20 @@ TEST_F(SpannedColumns, ColumnsStandingOverARunStayApart) {
   EXPECT_EQ(after, (Blocks{{prose_}, {side_}, {below_}}));
 }
 
+// The scan joined the prose to the paragraph close under it; the sidebar stood inside that block's box, and the two
+// were resolved into one.
+TEST_F(SpannedColumns, ABlockOfProseAndTheParagraphBelowPartsAtTheGutter) {
+  const Blocks after = Run({Union(prose_, below_), side_}, [](DECOMPSTATE& state, CImage& image) {
+    DecompPartColumnsAboveSpans(state);
+    DecompResolveOverlaps(state, image);
+  });
+  ASSERT_EQ(after.size(), 3u);
+  // The pieces are cut on the cells of the reduced page.
+  constexpr int kCell = 4;
+  EXPECT_NEAR(after[0].rect.right, prose_.right, kCell);
+  EXPECT_NEAR(after[1].rect.left, side_.left, kCell);
+  EXPECT_GE(after[2].rect.top, prose_.bottom);
+}
+
 }  // namespace
 }  // namespace velmora
