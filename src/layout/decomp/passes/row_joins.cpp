@@ -225,13 +225,23 @@ bool StandsBeside(const DECOMPSTATE& state, const RECT& block, const RECT& piece
          piece.right >= block.left - state.unitDiv4;
 }
 
+// The height of the tallest line of a piece. The pieces that the scan cut off a paragraph at word spaces that stand
+// under each other may be the ends of two or three lines; a box of lines beside the paragraph, as a sidebar or a pull
+// quote, is as low as that, and measured whole it made the gutter beside it look as narrow as a word space.
+int LineHeight(const DECOMPSTATE& state, const RECT& piece) {
+  const std::vector<CellRowRun> lines = DecompInkLines(state, ToCells(state, piece));
+  if (lines.empty()) return Height(piece);
+  const auto height = [](const CellRowRun& line) { return line.end - line.first; };
+  return std::min(Height(piece), height(std::ranges::max(lines, {}, height)) * state.cellH);
+}
+
 // A word space is not much wider than its line is high, and in a paragraph whose word spaces stand under each other
 // the ink of the lines around reaches into it, within the block or on the lines just above or below it. A gutter
 // between columns, or between the columns of a table, is white all down the block beside it and beyond.
 bool IsWordSpaceBeside(const DECOMPSTATE& state, const RECT& block, const RECT& piece, Side side) {
   constexpr int kWidestSpaceNumerator = 5, kWidestSpaceDenominator = 4;
   const RECT space = WhiteBetween(state, block, piece, side);
-  const int line = Height(piece);
+  const int line = LineHeight(state, piece);
   // The cells at the two sides of the space hold the edges of the lines around it, which stand a cell further in or
   // out from line to line; only ink within them reaches into the space.
   const int edge = Width(space) > 2 * state.cellW ? state.cellW : 0;
