@@ -562,15 +562,17 @@ TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
   EXPECT_LE(outside[0].right, kInside.left);
 }
 
-// Prose, a sidebar across a white gutter and a paragraph under both that spans the gutter, drawn; the blocks are
-// given as the scan would have made them, and the pass is run with the page's ink at hand.
-class SpannedColumns : public testing::Test {
+// Paragraphs drawn in small print; the blocks are given as the scan would have made them, and the pass is run with the
+// page's ink at hand.
+class DrawnBlocks : public testing::Test {
  protected:
   static constexpr SIZE kPage{2400, 3300};
   static constexpr int kProseRight = 1450, kGutter = 60;
+  const test::TextStyle style_{.font = "LiberationSans-Regular", .points = 9};
 
-  SpannedColumns() {
-    const test::TextStyle style{.font = "LiberationSans-Regular", .points = 9};
+  // Prose, a sidebar across a white gutter and a paragraph under both that spans the gutter.
+  void DrawSidebarAboveAParagraph() {
+    const test::TextStyle& style = style_;
     prose_ = Drawn([&] { painter_.Paragraph({200, 300, kProseRight, 700}, test::Prose(120, 3), style); });
     side_ = Drawn([&] { painter_.Paragraph({kProseRight + kGutter, 330, 2100, 500}, test::Prose(20, 5), style); });
     below_ = Drawn([&] { painter_.Paragraph({300, 780, 2200, 880}, test::Prose(40, 7), style); });
@@ -616,7 +618,8 @@ class SpannedColumns : public testing::Test {
 };
 
 // Side by side over the paragraph below, the two stand as the cells of a table's row would; they are columns.
-TEST_F(SpannedColumns, ColumnsStandingOverARunStayApart) {
+TEST_F(DrawnBlocks, ColumnsStandingOverARunStayApart) {
+  DrawSidebarAboveAParagraph();
   const Blocks after = Run({prose_, side_, below_}, [](DECOMPSTATE& state, CImage&) {
     DecompSetNeighbourEdges(state);
     DecompJoinColumnRuns(state);
@@ -626,7 +629,8 @@ TEST_F(SpannedColumns, ColumnsStandingOverARunStayApart) {
 
 // The scan joined the prose to the paragraph close under it; the sidebar stood inside that block's box, and the two
 // were resolved into one.
-TEST_F(SpannedColumns, ABlockOfProseAndTheParagraphBelowPartsAtTheGutter) {
+TEST_F(DrawnBlocks, ABlockOfProseAndTheParagraphBelowPartsAtTheGutter) {
+  DrawSidebarAboveAParagraph();
   const Blocks after = Run({Union(prose_, below_), side_}, [](DECOMPSTATE& state, CImage& image) {
     DecompPartColumnsAboveSpans(state);
     DecompResolveOverlaps(state, image);
@@ -637,6 +641,23 @@ TEST_F(SpannedColumns, ABlockOfProseAndTheParagraphBelowPartsAtTheGutter) {
   EXPECT_NEAR(after[0].rect.right, prose_.right, kCell);
   EXPECT_NEAR(after[1].rect.left, side_.left, kCell);
   EXPECT_GE(after[2].rect.top, prose_.bottom);
+}
+
+// A boxed note of three lines of small print, lower than half an inch, left of a paragraph: neither a label of it, as
+// one block, nor a column of labels beside it, as a run.
+TEST_F(DrawnBlocks, ThreeLinesOfSmallPrintBesideAParagraphAreNoLabels) {
+  const RECT note = Drawn([&] { painter_.Paragraph({200, 320, 760, 460}, test::Prose(22, 5), style_); });
+  const RECT text = Drawn([&] { painter_.Paragraph({900, 300, 2300, 700}, test::Prose(120, 3), style_); });
+  ASSERT_LT(Height(note), 150);
+  const auto blocks_after = [&](void (*pass)(DECOMPSTATE&)) {
+    return Run({note, text}, [&](DECOMPSTATE& state, CImage&) { pass(state); });
+  };
+  EXPECT_EQ(blocks_after(DecompLabelledTables), (Blocks{{text}, {note}}));
+  EXPECT_EQ(blocks_after([](DECOMPSTATE& state) {
+              DecompSetNeighbourEdges(state);
+              DecompJoinColumnRuns(state);
+            }),
+            (Blocks{{text}, {note}}));
 }
 
 }  // namespace

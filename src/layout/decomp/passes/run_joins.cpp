@@ -249,12 +249,11 @@ bool StandsBetweenColumns(const DECOMPSTATE& state, int labels) {
   return before >= 0 && Width(state.blocks[before]) >= state.unit;
 }
 
-// Labels are a word or a few, on a line or two. A run beside the text that holds a block wider than a unit with more
-// lines than that is a column of sidebars or boxed notes, read apart from the text.
+// A run beside the text that holds a paragraph is a column of sidebars or boxed notes, read apart from the text.
 bool HoldsParagraphs(const DECOMPSTATE& state, const DECOMPBLOCK& run) {
   for (const int index : RunMembers(state, run)) {
     const DECOMPBLOCK& member = state.blocks[index];
-    if (IsLive(member) && Width(member) > state.unit && Height(member) > state.unitDiv2) return true;
+    if (IsLive(member) && DecompIsParagraph(state, member)) return true;
   }
   return false;
 }
