@@ -660,5 +660,16 @@ TEST_F(DrawnBlocks, ThreeLinesOfSmallPrintBesideAParagraphAreNoLabels) {
             (Blocks{{text}, {note}}));
 }
 
+// A paragraph lower than an inch counts as a flat block, whose neighbours on its band may be the rest of its lines; a
+// sidebar of three lines beside it, across a gutter narrower than three fifths of their height, is a paragraph of its
+// own.
+TEST_F(DrawnBlocks, ThreeLinesBesideAShortParagraphAreNoPieceOfItsLines) {
+  const RECT text = Drawn([&] { painter_.Paragraph({200, 300, 1450, 560}, test::Prose(90, 3), style_); });
+  const RECT side = Drawn([&] { painter_.Paragraph({text.right + 60, 330, 2300, 500}, test::Prose(36, 5), style_); });
+  ASSERT_LT(Height(text), 300);
+  EXPECT_EQ(Run({text, side}, [](DECOMPSTATE& state, CImage&) { DecompJoinFlatNeighbours(state); }),
+            (Blocks{{text}, {side}}));
+}
+
 }  // namespace
 }  // namespace velmora

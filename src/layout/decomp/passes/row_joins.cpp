@@ -77,6 +77,26 @@ int WidestGapInLine(const DECOMPSTATE& state, int flat_height, const RECT& piece
   return std::max(state.unitDiv6, 3 * std::min(flat_height, Height(piece)) / 5);
 }
 
+// Whether each of the lines stands level with one of the others, the middle of each within the rows of the other, as
+// the lines of a paragraph stand on both sides of a river of its word spaces.
+bool AllLevel(std::span<const CellRowRun> lines, std::span<const CellRowRun> others) {
+  const auto middle = [](const CellRowRun& line) { return (line.first + line.end) / 2; };
+  const auto within = [](int row, const CellRowRun& line) { return line.first <= row && row < line.end; };
+  return std::ranges::all_of(lines, [&](const CellRowRun& line) {
+    return std::ranges::any_of(
+        others, [&](const CellRowRun& other) { return within(middle(line), other) && within(middle(other), line); });
+  });
+}
+
+// Whether two blocks side by side are paragraphs of their own, as a sidebar or a pull quote beside the prose: each of
+// two lines or more, whose lines do not stand level with the other's. The pieces of one line are one line each.
+bool AreParagraphsApart(const DECOMPSTATE& state, const RECT& one, const RECT& other) {
+  constexpr size_t kLeastLines = 2;
+  const std::vector<CellRowRun> lines = DecompTextLinesIn(state, one), others = DecompTextLinesIn(state, other);
+  if (lines.size() < kLeastLines || others.size() < kLeastLines) return false;
+  return !AllLevel(lines, others) && !AllLevel(others, lines);
+}
+
 bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int flat_height) {
   const RECT& line = state.blocks[flat].rect;
   for (auto [j, other] : LiveOpen(state)) {
@@ -90,6 +110,7 @@ bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int flat_height) {
     // that stand level: they are no one line when each stands in a stack of lines aligned with its column's edge.
     const bool flat_left = line.left < rect.left;
     if (DecompAreSideBySideColumns(state, flat_left ? flat : j, flat_left ? j : flat)) continue;
+    if (AreParagraphsApart(state, line, rect)) continue;
     if (DecompMergePair(state, flat, j)) return true;
   }
   return false;
