@@ -671,5 +671,18 @@ TEST_F(DrawnBlocks, ThreeLinesBesideAShortParagraphAreNoPieceOfItsLines) {
             (Blocks{{text}, {side}}));
 }
 
+// A boxed note framed on its own beside a short paragraph, its lines set on the paragraph's, is no piece of them
+// either.
+TEST_F(DrawnBlocks, AFramedNoteBesideAShortParagraphIsNoPieceOfItsLines) {
+  const RECT text = Drawn([&] { painter_.Paragraph({200, 300, 1450, 560}, test::Prose(90, 3), style_); });
+  const RECT frame{text.right + 40, 330, 2300, 520};
+  painter_.Grid(frame, 1, 1);
+  // One line's pitch under the paragraph's first line, as the paragraph's second line.
+  const int pitch = static_cast<int>(style_.points * 300 / 72 * style_.line_spacing);
+  painter_.Paragraph({frame.left + 30, 300 + pitch, frame.right - 30, frame.bottom - 10}, test::Prose(30, 5), style_);
+  EXPECT_EQ(Run({text, frame}, [](DECOMPSTATE& state, CImage&) { DecompJoinFlatNeighbours(state); }),
+            (Blocks{{text}, {frame}}));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -89,11 +89,14 @@ bool AllLevel(std::span<const CellRowRun> lines, std::span<const CellRowRun> oth
 }
 
 // Whether two blocks side by side are paragraphs of their own, as a sidebar or a pull quote beside the prose: each of
-// two lines or more, whose lines do not stand level with the other's. The pieces of one line are one line each.
+// two lines or more, whose lines do not stand level with the other's, or one of them framed on its own. The two halves
+// of a paragraph that a river of its word spaces parts stand on the same lines; the pieces of one line are one line
+// each.
 bool AreParagraphsApart(const DECOMPSTATE& state, const RECT& one, const RECT& other) {
   constexpr size_t kLeastLines = 2;
   const std::vector<CellRowRun> lines = DecompTextLinesIn(state, one), others = DecompTextLinesIn(state, other);
   if (lines.size() < kLeastLines || others.size() < kLeastLines) return false;
+  if (DecompIsFramed(state, one) || DecompIsFramed(state, other)) return true;
   return !AllLevel(lines, others) && !AllLevel(others, lines);
 }
 

@@ -34,6 +34,9 @@ struct CellRowRun {
 // The lines of text in an area of cells: the runs of its rows that hold ink on the page before the dilation. None
 // without that page.
 std::vector<CellRowRun> DecompInkLines(const DECOMPSTATE& state, const RECT& cells);
+// Whether a rectangle of pixels is the box of a frame on the page before the dilation: ink runs along all four of its
+// edges, as the sides of a frame drawn around a boxed note do.
+bool DecompIsFramed(const DECOMPSTATE& state, const RECT& rect);
 // The same in a rectangle of pixels, without its edges, where the sides of a frame around a box lie: they hold ink in
 // every row.
 std::vector<CellRowRun> DecompTextLinesIn(const DECOMPSTATE& state, const RECT& rect);
