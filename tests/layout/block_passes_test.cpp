@@ -1,6 +1,7 @@
 // The passes of the block analysis on hand-made blocks, at 300 pixels to the unit.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "image/image.h"
@@ -620,6 +621,128 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
     for (auto [i, block] : LiveOpen(state)) ++live;
     EXPECT_EQ(live, test.joined ? 1 : 2);
   }
+}
+
+// Paragraphs drawn in small print; the blocks are given as the scan would have made them, and the pass is run with the
+// page's ink at hand.
+class DrawnBlocks : public testing::Test {
+ protected:
+  static constexpr SIZE kPage{2400, 3300};
+  static constexpr int kProseRight = 1450, kGutter = 60;
+  const test::TextStyle style_{.font = "LiberationSans-Regular", .points = 9};
+
+  // Prose, a sidebar across a white gutter and a paragraph under both that spans the gutter.
+  void DrawSidebarAboveAParagraph() {
+    const test::TextStyle& style = style_;
+    prose_ = Drawn([&] { painter_.Paragraph({200, 300, kProseRight, 700}, test::Prose(120, 3), style); });
+    side_ = Drawn([&] { painter_.Paragraph({kProseRight + kGutter, 330, 2100, 500}, test::Prose(20, 5), style); });
+    below_ = Drawn([&] { painter_.Paragraph({300, 780, 2200, 880}, test::Prose(40, 7), style); });
+  }
+
+  // The box of the words that `draw` adds.
+  RECT Drawn(const std::function<void()>& draw) {
+    const size_t first = painter_.Words().size();
+    draw();
+    RECT box = painter_.Words()[first].box;
+    for (size_t i = first; i < painter_.Words().size(); ++i) box = Union(box, painter_.Words()[i].box);
+    return box;
+  }
+
+  Blocks Run(const std::vector<RECT>& blocks, const std::function<void(DECOMPSTATE&, CImage&)>& pass) {
+    page_ = test::PageOf(painter_);
+    CImage& image = *page_->CreateImage(II_BW);
+    state_ = std::make_unique<DECOMPSTATE>();
+    DECOMPSTATE& state = *state_;
+    DecompSetGeometry(state, kPage, {300, 300});
+    state.area = state.textArea = RectOfSize(kPage);
+    DecompBuildReducedImage(state, image);
+    DecompAllocWorkImages(state);
+    std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+    for (const RECT& rect : blocks) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = block.rect2 = rect;
+      block.type = kPlain;
+      block.level = kLevelLive;
+    }
+    pass(state, image);
+    Blocks live;
+    for (auto [i, block] : LiveOpen(state)) live.push_back({block.rect, block.type});
+    std::ranges::sort(live, {}, [](const Block& block) { return std::pair(block.rect.top, block.rect.left); });
+    return live;
+  }
+
+  const test::StartedLibrary library_;
+  test::PagePainter painter_{kPage.cx, kPage.cy};
+  RECT prose_{}, side_{}, below_{};
+  std::unique_ptr<CPage> page_;
+  std::unique_ptr<DECOMPSTATE> state_;
+};
+
+// Side by side over the paragraph below, the two stand as the cells of a table's row would; they are columns.
+TEST_F(DrawnBlocks, ColumnsStandingOverARunStayApart) {
+  DrawSidebarAboveAParagraph();
+  const Blocks after = Run({prose_, side_, below_}, [](DECOMPSTATE& state, CImage&) {
+    DecompSetNeighbourEdges(state);
+    DecompJoinColumnRuns(state);
+  });
+  EXPECT_EQ(after, (Blocks{{prose_}, {side_}, {below_}}));
+}
+
+// The scan joined the prose to the paragraph close under it; the sidebar stood inside that block's box, and the two
+// were resolved into one.
+TEST_F(DrawnBlocks, ABlockOfProseAndTheParagraphBelowPartsAtTheGutter) {
+  DrawSidebarAboveAParagraph();
+  const Blocks after = Run({Union(prose_, below_), side_}, [](DECOMPSTATE& state, CImage& image) {
+    DecompPartColumnsAboveSpans(state);
+    DecompResolveOverlaps(state, image);
+  });
+  ASSERT_EQ(after.size(), 3u);
+  // The pieces are cut on the cells of the reduced page.
+  constexpr int kCell = 4;
+  EXPECT_NEAR(after[0].rect.right, prose_.right, kCell);
+  EXPECT_NEAR(after[1].rect.left, side_.left, kCell);
+  EXPECT_GE(after[2].rect.top, prose_.bottom);
+}
+
+// A boxed note of three lines of small print, lower than half an inch, left of a paragraph: neither a label of it, as
+// one block, nor a column of labels beside it, as a run.
+TEST_F(DrawnBlocks, ThreeLinesOfSmallPrintBesideAParagraphAreNoLabels) {
+  const RECT note = Drawn([&] { painter_.Paragraph({200, 320, 760, 460}, test::Prose(22, 5), style_); });
+  const RECT text = Drawn([&] { painter_.Paragraph({900, 300, 2300, 700}, test::Prose(120, 3), style_); });
+  ASSERT_LT(Height(note), 150);
+  const auto blocks_after = [&](void (*pass)(DECOMPSTATE&)) {
+    return Run({note, text}, [&](DECOMPSTATE& state, CImage&) { pass(state); });
+  };
+  EXPECT_EQ(blocks_after(DecompLabelledTables), (Blocks{{text}, {note}}));
+  EXPECT_EQ(blocks_after([](DECOMPSTATE& state) {
+              DecompSetNeighbourEdges(state);
+              DecompJoinColumnRuns(state);
+            }),
+            (Blocks{{text}, {note}}));
+}
+
+// A paragraph lower than an inch counts as a flat block, whose neighbours on its band may be the rest of its lines; a
+// sidebar of three lines beside it, across a gutter narrower than three fifths of their height, is a paragraph of its
+// own.
+TEST_F(DrawnBlocks, ThreeLinesBesideAShortParagraphAreNoPieceOfItsLines) {
+  const RECT text = Drawn([&] { painter_.Paragraph({200, 300, 1450, 560}, test::Prose(90, 3), style_); });
+  const RECT side = Drawn([&] { painter_.Paragraph({text.right + 60, 330, 2300, 500}, test::Prose(36, 5), style_); });
+  ASSERT_LT(Height(text), 300);
+  EXPECT_EQ(Run({text, side}, [](DECOMPSTATE& state, CImage&) { DecompJoinFlatNeighbours(state); }),
+            (Blocks{{text}, {side}}));
+}
+
+// A boxed note framed on its own beside a short paragraph, its lines set on the paragraph's, is no piece of them
+// either.
+TEST_F(DrawnBlocks, AFramedNoteBesideAShortParagraphIsNoPieceOfItsLines) {
+  const RECT text = Drawn([&] { painter_.Paragraph({200, 300, 1450, 560}, test::Prose(90, 3), style_); });
+  const RECT frame{text.right + 40, 330, 2300, 520};
+  painter_.Grid(frame, 1, 1);
+  // One line's pitch under the paragraph's first line, as the paragraph's second line.
+  const int pitch = static_cast<int>(style_.points * 300 / 72 * style_.line_spacing);
+  painter_.Paragraph({frame.left + 30, 300 + pitch, frame.right - 30, frame.bottom - 10}, test::Prose(30, 5), style_);
+  EXPECT_EQ(Run({text, frame}, [](DECOMPSTATE& state, CImage&) { DecompJoinFlatNeighbours(state); }),
+            (Blocks{{text}, {frame}}));
 }
 
 }  // namespace

@@ -1245,6 +1245,43 @@ TEST_F(Decomposition, AMonospacedParagraphWithAlignedWordSpacesKeepsItsLinesWhol
   }
 }
 
+// A sidebar, a pull quote or a boxed note beside the prose, across a white gutter of 3 to 8 mm, above a paragraph
+// that spans both: the two columns stand side by side over the block below, as the cells of a table's row would, and
+// were joined as one, whose lines were read across the gutter. They are read one after the other, then the paragraph.
+TEST_F(Decomposition, ASidebarBesideTheProseAboveAParagraphAcrossBothIsReadApart) {
+  constexpr int kLeft = 200, kRight = 2350, kProseRight = 1450, kPitch = 50;
+  const TextStyle style{.font = "LiberationSans-Regular", .points = 9};
+  const TextStyle quote{.font = "LiberationSerif-Regular", .points = 12};
+  for (const int gutter : {36, 60, 94}) {
+    for (const bool larger : {false, true}) {
+      SCOPED_TRACE(testing::Message() << gutter << (larger ? " pull quote" : " sidebar"));
+      PagePainter painter(2550, 3300);
+      painter.Line(kLeft, 200, "The works at the harbour", {.font = "LiberationSans-Regular", .points = 16});
+      const size_t first_prose = painter.Words().size();
+      painter.Paragraph({kLeft, 300, kProseRight, 300 + 8 * kPitch}, Prose(120, 3), style);
+      const size_t first_side = painter.Words().size();
+      painter.Paragraph({kProseRight + gutter, 330, kRight, 330 + 3 * kPitch + 20}, Prose(26, 5),
+                        larger ? quote : style);
+      const size_t first_below = painter.Words().size();
+      painter.Paragraph({kLeft + 100, 780, kRight - 100, 780 + 2 * kPitch}, Prose(40, 7), style);
+      const auto page = Zoned(painter);
+      for (const auto& zone : page->OCRZones()) {
+        const bool across = zone->rect.left < kProseRight && zone->rect.right > kProseRight + gutter;
+        EXPECT_FALSE(across && zone->rect.top < 300 + 8 * kPitch) << zone->rect.left << ".." << zone->rect.right;
+      }
+      const auto zones = [&](size_t from, size_t to) {
+        std::vector<int> found;
+        for (size_t i = from; i < to; ++i) found.push_back(ZoneOf(*page, painter.Words()[i].box));
+        return found;
+      };
+      const std::vector<int> prose = zones(first_prose, first_side), side = zones(first_side, first_below);
+      const std::vector<int> below = zones(first_below, painter.Words().size());
+      EXPECT_LT(std::ranges::max(prose), std::ranges::min(side));
+      EXPECT_LT(std::ranges::max(side), std::ranges::min(below));
+    }
+  }
+}
+
 // Chinese and Japanese set on a character grid: every character, the full-width punctuation included, in a cell of
 // one pitch, so that the gaps between the characters stand over each other from line to line like the channels
 // between a table's columns. The paragraph is one zone of text; a table whose cells hold words of a few characters

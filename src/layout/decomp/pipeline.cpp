@@ -47,6 +47,9 @@ void FindStructures(DECOMPSTATE& state, CImage& image) {
   // A speck of a dusty gutter that a piece of a column took in reaches into the column on the other side, and the
   // two would be resolved into bands that lie across the gutter, read row by row across it.
   DecompTrimColumnsAtGutters(state, GutterTrim::kAllBlocks);
+  // A block that the scan took from a column down into a box below, as wide as the box, stands over the sidebar
+  // beside the column, and the two would be resolved into one.
+  DecompPartColumnsAboveSpans(state);
   DecompResolveOverlaps(state, image);
   if (state.fullAnalysis) {
     DecompMergeBoxContents(state);

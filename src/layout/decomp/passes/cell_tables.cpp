@@ -1,5 +1,6 @@
 // Finds tables without rules: clusters of narrow blocks laid out in rows, and text with labels on its left.
 #include "layout/decomp/passes/steps.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
 namespace {
@@ -187,16 +188,11 @@ bool GrowTable(DECOMPSTATE& state, int table, Direction direction) {
   return extended || is_new;
 }
 
-// Labels are a word or a few, on a line or two. A block wider than a unit that holds more lines than that is a
-// sidebar or a boxed note beside the text: made one table with it, each of the two would be read as one long line.
-bool IsParagraph(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
-  return Width(block) > state.unit && Height(block) > state.unitDiv2;
-}
-
 bool IsLabelOf(const DECOMPSTATE& state, const DECOMPBLOCK& label, const RECT& text) {
   return label.rect.right <= text.left && Between(-state.unitDiv10, label.rect.top - text.top, state.unitDiv2) &&
          !IsColumnText(label) && !label.IsLocked() && Width(label) <= Width(text) / 2 &&
-         Height(label) <= state.unit2x && label.rect.left >= text.left - 3 * state.unit && !IsParagraph(state, label);
+         Height(label) <= state.unit2x && label.rect.left >= text.left - 3 * state.unit &&
+         !DecompIsParagraph(state, label);
 }
 
 // The text and as many blocks under it as make it clearly higher than its label; nothing when there are too few.
@@ -228,6 +224,12 @@ bool AddLabels(const DECOMPSTATE& state, std::vector<int>& stack, int left) {
 }
 
 }  // namespace
+
+bool DecompIsParagraph(const DECOMPSTATE& state, const DECOMPBLOCK& block) {
+  constexpr size_t kMostLabelLines = 2;
+  return Width(block) > state.unit &&
+         (Height(block) > state.unitDiv2 || DecompTextLinesIn(state, block.rect).size() > kMostLabelLines);
+}
 
 void DecompFindCellTables(DECOMPSTATE& state) {
   DecompReleaseFixedTables(state);

@@ -44,6 +44,9 @@ void DecompMergeBoxContents(DECOMPSTATE& state);
 void DecompAttachGraphicCaptions(DECOMPSTATE& state);
 
 // Overlaps, columns and their chains.
+// Parts a block whose top is two columns of text, across a gutter as wide as a gap between columns, from what spans
+// them below: a sidebar or a pull quote beside the prose, above a box, a table or a line across both.
+void DecompPartColumnsAboveSpans(DECOMPSTATE& state);
 void DecompResolveOverlaps(DECOMPSTATE& state, CImage& image);
 void DecompMarkColumnBlocks(DECOMPSTATE& state);
 void DecompLinkColumnChains(DECOMPSTATE& state);

@@ -77,6 +77,29 @@ int WidestGapInLine(const DECOMPSTATE& state, int flat_height, const RECT& piece
   return std::max(state.unitDiv6, 3 * std::min(flat_height, Height(piece)) / 5);
 }
 
+// Whether each of the lines stands level with one of the others, the middle of each within the rows of the other, as
+// the lines of a paragraph stand on both sides of a river of its word spaces.
+bool AllLevel(std::span<const CellRowRun> lines, std::span<const CellRowRun> others) {
+  const auto middle = [](const CellRowRun& line) { return (line.first + line.end) / 2; };
+  const auto within = [](int row, const CellRowRun& line) { return line.first <= row && row < line.end; };
+  return std::ranges::all_of(lines, [&](const CellRowRun& line) {
+    return std::ranges::any_of(
+        others, [&](const CellRowRun& other) { return within(middle(line), other) && within(middle(other), line); });
+  });
+}
+
+// Whether two blocks side by side are paragraphs of their own, as a sidebar or a pull quote beside the prose: each of
+// two lines or more, whose lines do not stand level with the other's, or one of them framed on its own. The two halves
+// of a paragraph that a river of its word spaces parts stand on the same lines; the pieces of one line are one line
+// each.
+bool AreParagraphsApart(const DECOMPSTATE& state, const RECT& one, const RECT& other) {
+  constexpr size_t kLeastLines = 2;
+  const std::vector<CellRowRun> lines = DecompTextLinesIn(state, one), others = DecompTextLinesIn(state, other);
+  if (lines.size() < kLeastLines || others.size() < kLeastLines) return false;
+  if (DecompIsFramed(state, one) || DecompIsFramed(state, other)) return true;
+  return !AllLevel(lines, others) && !AllLevel(others, lines);
+}
+
 bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int flat_height) {
   const RECT& line = state.blocks[flat].rect;
   for (auto [j, other] : LiveOpen(state)) {
@@ -91,6 +114,7 @@ bool JoinNeighbourOnLine(DECOMPSTATE& state, int flat, int flat_height) {
     const bool flat_left = line.left < rect.left;
     if (DecompAreSideBySideColumns(state, flat_left ? flat : j, flat_left ? j : flat)) continue;
     if (DecompIsMarginNote(state, flat, j)) continue;
+    if (AreParagraphsApart(state, line, rect)) continue;
     if (DecompMergePair(state, flat, j)) return true;
   }
   return false;
@@ -228,13 +252,23 @@ bool StandsBeside(const DECOMPSTATE& state, const RECT& block, const RECT& piece
          piece.right >= block.left - state.unitDiv4;
 }
 
+// The height of the tallest line of a piece. The pieces that the scan cut off a paragraph at word spaces that stand
+// under each other may be the ends of two or three lines; a box of lines beside the paragraph, as a sidebar or a pull
+// quote, is as low as that, and measured whole it made the gutter beside it look as narrow as a word space.
+int LineHeight(const DECOMPSTATE& state, const RECT& piece) {
+  const std::vector<CellRowRun> lines = DecompInkLines(state, ToCells(state, piece));
+  if (lines.empty()) return Height(piece);
+  const auto height = [](const CellRowRun& line) { return line.end - line.first; };
+  return std::min(Height(piece), height(std::ranges::max(lines, {}, height)) * state.cellH);
+}
+
 // A word space is not much wider than its line is high, and in a paragraph whose word spaces stand under each other
 // the ink of the lines around reaches into it, within the block or on the lines just above or below it. A gutter
 // between columns, or between the columns of a table, is white all down the block beside it and beyond.
 bool IsWordSpaceBeside(const DECOMPSTATE& state, const RECT& block, const RECT& piece, Side side) {
   constexpr int kWidestSpaceNumerator = 5, kWidestSpaceDenominator = 4;
   const RECT space = WhiteBetween(state, block, piece, side);
-  const int line = Height(piece);
+  const int line = LineHeight(state, piece);
   // The cells at the two sides of the space hold the edges of the lines around it, which stand a cell further in or
   // out from line to line; only ink within them reaches into the space.
   const int edge = Width(space) > 2 * state.cellW ? state.cellW : 0;

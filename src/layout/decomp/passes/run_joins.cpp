@@ -1,5 +1,6 @@
 // Column runs that stand side by side like the columns of a table are merged row by row.
 #include "layout/decomp/passes/steps.h"
+#include "layout/decomp/scan/reduced_bitmap.h"
 
 namespace velmora {
 namespace {
@@ -266,12 +267,11 @@ bool StandsBetweenColumns(const DECOMPSTATE& state, int labels) {
   return before >= 0 && Width(state.blocks[before]) >= state.unit;
 }
 
-// Labels are a word or a few, on a line or two. A run beside the text that holds a block wider than a unit with more
-// lines than that is a column of sidebars or boxed notes, read apart from the text.
+// A run beside the text that holds a paragraph is a column of sidebars or boxed notes, read apart from the text.
 bool HoldsParagraphs(const DECOMPSTATE& state, const DECOMPBLOCK& run) {
   for (const int index : RunMembers(state, run)) {
     const DECOMPBLOCK& member = state.blocks[index];
-    if (IsLive(member) && Width(member) > state.unit && Height(member) > state.unitDiv2) return true;
+    if (IsLive(member) && DecompIsParagraph(state, member)) return true;
   }
   return false;
 }
@@ -316,6 +316,35 @@ bool LookLikeRow(const DECOMPSTATE& state, const RECT& left, const RECT& right, 
   return flatness >= 1 || text_ratio >= 1;
 }
 
+// What of the run stands beside the rows of `band`: the box of its live members there, and their number. Slivers
+// lower than any line, such as the edge of a screen that was cut, do not count.
+std::pair<RECT, int> MembersBeside(const DECOMPSTATE& state, const DECOMPBLOCK& run, const RECT& band) {
+  RECT box{};
+  int count = 0;
+  for (const int index : RunMembers(state, run)) {
+    const DECOMPBLOCK& member = state.blocks[index];
+    if (!IsLive(member) || OverlapHeight(member.rect, band) <= 0 || Height(member) < state.unitDiv20) continue;
+    box = count++ == 0 ? member.rect : United(box, member.rect);
+  }
+  return {box, count};
+}
+
+// Two runs side by side, each a paragraph where they stand level, one of them a single block, parted by a gutter as
+// wide as a gap between columns, are two columns of text: a sidebar, a pull quote or a boxed note beside the prose,
+// above or below a box or figure that spans both. Made one row, their lines were read across the gutter. A cell of a
+// table that stands beside several rows of the next column reads the same as a column.
+bool AreColumnsAcrossGutter(const DECOMPSTATE& state, const DECOMPBLOCK& left, const DECOMPBLOCK& right) {
+  constexpr int kLeastParagraphLines = 2;
+  const auto [text, text_blocks] = MembersBeside(state, left, right.rect);
+  const auto [side, side_blocks] = MembersBeside(state, right, left.rect);
+  if (text_blocks == 0 || side_blocks == 0 || std::min(text_blocks, side_blocks) > 1) return false;
+  if (Gap(Side::kRight, text, side) < state.unitDiv10) return false;
+  const auto is_paragraph = [&](const RECT& rect) {
+    return Width(rect) > state.unit && std::ssize(DecompTextLinesIn(state, rect)) >= kLeastParagraphLines;
+  };
+  return is_paragraph(text) && is_paragraph(side);
+}
+
 // Merges the run `next`, which lies in that direction of `run`, with one beside it when both fit the run's free span.
 bool DecompJoinStackedColumnRuns(DECOMPSTATE& state, const DECOMPBLOCK& run, int next, Direction direction) {
   const auto in_span = [&](int r) {
@@ -336,7 +365,7 @@ bool DecompJoinStackedColumnRuns(DECOMPSTATE& state, const DECOMPBLOCK& run, int
   // A paragraph and the notes in its margin stand side by side as the cells of a row do.
   if (HoldsMarginNotes(state, right, left) || HoldsMarginNotes(state, left, right)) return false;
   const int gap = Gap(Side::kRight, left.rect, right.rect), height = std::max(Height(left), Height(right));
-  if (gap > 3 * height) return false;
+  if (gap > 3 * height || AreColumnsAcrossGutter(state, left, right)) return false;
   const bool tabular = gap >= state.unitDiv5 && height >= state.unitDiv2;
   return DecompMergeColumnPair(state, l, r, tabular ? BlockKind::kTable : text->type);
 }

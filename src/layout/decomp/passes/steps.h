@@ -57,6 +57,11 @@ RECT DecompRuleSpan(const DECOMPSTATE& state, int block, int rule);
 // space of those runs. True when a row joined blocks.
 bool DecompJoinColumnRow(DECOMPSTATE& state, int first);
 
+// Labels are a word or a few, on a line or two. A block wider than a unit that holds more lines than that, as a
+// sidebar or a boxed note beside the text, is a paragraph: made one table with the text, each of the two would be read
+// as one long line. Three lines of small print are lower than half a unit.
+bool DecompIsParagraph(const DECOMPSTATE& state, const DECOMPBLOCK& block);
+
 // Grows the tables over the rules and captions around them, and joins stacked ones. True when one grew.
 bool DecompGrowTables(DECOMPSTATE& state);
 

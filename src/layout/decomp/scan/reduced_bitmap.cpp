@@ -160,6 +160,45 @@ bool DecompScaledRectHasBlack(const DECOMPSTATE& state, const RECT& rect) {
          CountCells(state, state.copyImage, RectOfSize(size, {rect.left / state.cellW, rect.top / state.cellH})) > 0;
 }
 
+std::vector<CellRowRun> DecompInkLines(const DECOMPSTATE& state, const RECT& cells) {
+  std::vector<CellRowRun> lines;
+  if (!state.copyImage) return lines;
+  const RECT inside = Clipped(state, cells);
+  for (int y = inside.top; y < inside.bottom; ++y) {
+    if (CountCells(state, state.copyImage, {inside.left, y, inside.right, y + 1}) == 0) continue;
+    if (!lines.empty() && lines.back().end == y) {
+      lines.back().end = y + 1;
+    } else {
+      lines.push_back({y, y + 1});
+    }
+  }
+  return lines;
+}
+
+bool DecompIsFramed(const DECOMPSTATE& state, const RECT& rect) {
+  // A side is a line of cells along the edge, two deep, that holds ink all along but for a gap or two where the
+  // scan broke it.
+  constexpr int kSideDepth = 2, kBrokenPercent = 5;
+  const RECT cells = Clipped(state, ToCells(state, rect));
+  if (!state.copyImage || Width(cells) <= 2 * kSideDepth || Height(cells) <= 2 * kSideDepth) return false;
+  const auto is_side = [&](bool across, int from) {
+    const int length = across ? Width(cells) : Height(cells);
+    int inked = 0;
+    for (int k = 0; k < length; ++k) {
+      const RECT piece = across ? RECT{cells.left + k, from, cells.left + k + 1, from + kSideDepth}
+                                : RECT{from, cells.top + k, from + kSideDepth, cells.top + k + 1};
+      inked += CountCells(state, state.copyImage, piece) > 0;
+    }
+    return 100 * (length - inked) <= kBrokenPercent * length;
+  };
+  return is_side(false, cells.left) && is_side(false, cells.right - kSideDepth) && is_side(true, cells.top) &&
+         is_side(true, cells.bottom - kSideDepth);
+}
+
+std::vector<CellRowRun> DecompTextLinesIn(const DECOMPSTATE& state, const RECT& rect) {
+  return DecompInkLines(state, ToCells(state, Inflate(rect, -state.unitDiv20, -state.unitDiv20)));
+}
+
 TracedOutline DecompMarkInnerContour(const DECOMPSTATE& state, uint8_t* marks, POINT start) {
   return Mark(state, Kontur1x, marks, start, SetRowBit);
 }

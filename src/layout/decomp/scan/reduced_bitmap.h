@@ -2,6 +2,8 @@
 // the first cell of each span that it encloses and at the cell after its last.
 #pragma once
 
+#include <vector>
+
 #include "image/kernels/bit_rects.h"
 #include "image/kernels/bit_words.h"
 #include "layout/decomp/state.h"
@@ -25,6 +27,19 @@ void ClearCells(const DECOMPSTATE& state, uint8_t* bitmap, const RECT& area);
 int CountCells(const DECOMPSTATE& state, const uint8_t* bitmap, const RECT& area);
 // The page as it was before the dilation, in a rectangle of pixels.
 bool DecompScaledRectHasBlack(const DECOMPSTATE& state, const RECT& rect);
+// A run of rows of cells, the end excluded.
+struct CellRowRun {
+  int first = 0, end = 0;
+};
+// The lines of text in an area of cells: the runs of its rows that hold ink on the page before the dilation. None
+// without that page.
+std::vector<CellRowRun> DecompInkLines(const DECOMPSTATE& state, const RECT& cells);
+// Whether a rectangle of pixels is the box of a frame on the page before the dilation: ink runs along all four of its
+// edges, as the sides of a frame drawn around a boxed note do.
+bool DecompIsFramed(const DECOMPSTATE& state, const RECT& rect);
+// The same in a rectangle of pixels, without its edges, where the sides of a frame around a box lie: they hold ink in
+// every row.
+std::vector<CellRowRun> DecompTextLinesIn(const DECOMPSTATE& state, const RECT& rect);
 
 struct TracedOutline {
   RECT box;
