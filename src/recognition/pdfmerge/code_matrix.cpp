@@ -108,20 +108,24 @@ bool AllUnits(std::u16string_view text, uint32_t bit) {
   return !text.empty() && std::ranges::all_of(text, [&](char16_t unit) { return (classifyUni(unit) & bit) != 0; });
 }
 
-// Whether two codes that give one small-letter text draw the letter and its small capital, as a face with small
-// capitals does by design: the recogniser reads one code as the text and the other as its capital. The codes of a
-// font made by recognition that give one text are copies of one letter's shape, which the recogniser reads alike.
+// Whether two codes that give one text of letters of one case draw the letter and its small capital, as a face with
+// small capitals does by design. A small capital whose code gives the small letter is read as the capital; one whose
+// code gives the capital, as the map of a face that sets its small capitals as glyphs of their own may have it, is
+// read as the small letter, whose shape it has. Either way the recogniser reads one code as the text and the other as
+// the text in the other case. The codes of a font made by recognition that give one text are copies of one letter's
+// shape, which the recogniser reads alike.
 bool LetterAndItsSmallCapital(const ccodp& one, const ccodp& other) {
   const std::u16string_view text = one.pdf.view();
-  if (!AllUnits(text, kUniLower)) return false;
+  const bool lower = AllUnits(text, kUniLower);
+  if (!lower && !AllUnits(text, kUniUpper)) return false;
   const auto readsAsText = [&](const ccodp& e) { return e.rec.view() == text; };
-  const auto readsAsCapital = [&](const ccodp& e) {
+  const auto readsInTheOtherCase = [&](const ccodp& e) {
     const std::u16string_view reading = e.rec.view();
-    return reading.size() == text.size() && AllUnits(reading, kUniUpper) &&
+    return reading.size() == text.size() && AllUnits(reading, lower ? kUniUpper : kUniLower) &&
            ChrUCompIMem(reinterpret_cast<const WCHAR*>(reading.data()), reinterpret_cast<const WCHAR*>(text.data()),
                         text.size()) == 0;
   };
-  return (readsAsText(one) && readsAsCapital(other)) || (readsAsCapital(one) && readsAsText(other));
+  return (readsAsText(one) && readsInTheOtherCase(other)) || (readsInTheOtherCase(one) && readsAsText(other));
 }
 
 }  // namespace

@@ -1677,6 +1677,33 @@ The pair $\langle a, b \rangle$ is written with angle brackets, and their mean $
   }
 }
 
+// A face with small capitals and superscripts of its own, whose map gives its small capitals as capitals: each such
+// letter is a second code for the capital's text, as a face made by recognition from a scan would have, and the
+// face was taken for one. Its letters then gave way to recognition's readings: "3d" for the superscript "3rd", and
+// "Harbour Board" for what the page states as "HARBOUR BOARD".
+TEST_F(PdfText, SmallCapitalsThatAFaceMapsToCapitalsKeepTheTextLayer) {
+  ExpectXelatexPageRead(
+      "capitals", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{Junicode Two Beta}
+\pagestyle{empty}
+\begin{document}
+The survey began in the first week of March, when the tide tables allowed a full day of soundings along the outer
+wall. Officials from the port office joined the crew on the second morning and affirmed that the old charts had
+understated the silt by nearly half a metre. The dredged volume came to ten thousand cubic metres in the second season
+and to twelve thousand in the 3\textsuperscript{rd} season, after the storms.
+
+The work was led by Captain Ruth Alder of the \textsc{Harbour Board} and checked by two outside firms, with the
+\textsc{Port Office} and the \textsc{Pilots}.
+\end{document}
+)",
+      "The survey began in the first week of March, when the tide tables allowed a full day of soundings along the "
+      "outer wall. Officials from the port office joined the crew on the second morning and affirmed that the old "
+      "charts had understated the silt by nearly half a metre. The dredged volume came to ten thousand cubic metres "
+      "in the second season and to twelve thousand in the 3rd season, after the storms. The work was led by Captain "
+      "Ruth Alder of the HARBOUR BOARD and checked by two outside firms, with the PORT OFFICE and the PILOTS.");
+}
+
 // Words of faces that xelatex slants by their matrix, set between upright words with the line's own spaces: the box
 // of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
 // lost ("listthen", "macrois").
