@@ -1217,7 +1217,8 @@ void codeconv::apply_substitutions() {
         text = pdfText;
         error = kSureError;
       } else if (correcting && entry->decision == kTakeReading &&
-                 (tall > 0 || clearScan_ || font->nSpSr > 0 || (Error(Pdf()[i]) & kStrangeErrorBits) != 0)) {
+                 (tall > 0 || clearScan_ || font->nSpSr > 0 || TextMadeOfCodes(*font) ||
+                  (Error(Pdf()[i]) & kStrangeErrorBits) != 0)) {
         write = true;
         text = WrittenCodeText(entry->rec.view(), font->Hkscs());
         error =
@@ -1273,8 +1274,11 @@ void codeconv::apply_substitutions() {
       continue;
     }
     if (ccodp* loose = font->status != kFontIdentical ? LooseEntry(*font, code) : nullptr) {
-      const int error =
-          Holds(loose->pdf, kReplacement) || Holds(PdfText(i), kReplacement) ? kUntrustedLetter : kLooseError;
+      // A glyph number states no character: the letter is left to what recognition reads in its place, as one that
+      // names the replacement character is.
+      const int error = TextMadeOfCodes(*font) || Holds(loose->pdf, kReplacement) || Holds(PdfText(i), kReplacement)
+                            ? kUntrustedLetter
+                            : kLooseError;
       // The letter itself is one of the code's places even where the entry's list left it out: had it been passed
       // over with the others handled, it would keep its text unnormalised, as a presentation form amid the nominal
       // letters of its word, and its difference open.

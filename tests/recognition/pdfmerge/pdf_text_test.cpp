@@ -5962,9 +5962,12 @@ TEST_F(PdfText, GlyphNumbersOfAFontWithoutAUnicodeMapTakeWhatRecognitionReads) {
   ASSERT_GE(truth.size(), 60u);
   ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
       << "the judge reads the map-less file's text layer too";
-  // What stays wrong is where recognition gives a glyph no reading of its own: a comma whose box is not the
-  // recogniser's, or a letter of a ligature that it reads as one.
-  EXPECT_GE(ShareInOrder(Words(Recognise("unmapped.pdf")), truth), 0.85);
+  // What stays wrong is where recognition gives a glyph no reading of its own: a letter of a ligature that it reads
+  // as one, or a glyph whose number falls on a combining mark and joins the letter before it.
+  const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
+  EXPECT_GE(ShareInOrder(ours, truth), 0.9);
+  // A comma, whose box is not the recogniser's and which ends its word, reads as the comma all the same.
+  for (const char* word : {"March,", "twice,"}) EXPECT_THAT(ours, testing::Contains(std::string(word)));
 }
 
 // A survey's page set by pdflatex in a Type 1 face, whose ToUnicode maps then name for every small letter the next
