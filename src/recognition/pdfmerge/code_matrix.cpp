@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
@@ -47,6 +48,8 @@ constexpr char16_t kLastAscii = 0x7F;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr int kUntrustedLetter = 127;
 constexpr int kMostJoinedMarks = 3;
+// Copies of one shape are read at heights that differ by no more than this share (percent) of the taller.
+constexpr int kHeightsOfOneShape = 12;
 // The longest word that the confirmation pass compares or looks up.
 constexpr size_t kLongestConfirmedWord = 64;
 
@@ -562,7 +565,10 @@ void codeconv::count_font_char_codes_status() {
         for (int lower = bucket - 1; lower >= 0; --lower) {
           for (int h = 0; h < pairRows[lower].GroupCount(); ++h) {
             const ccodp* other = GroupRecords(pairRows[lower], h)[0].get();
-            if (other->pdf.view() != first->pdf.view() || LetterAndItsSmallCapital(*first, *other)) continue;
+            if (other->pdf.view() != first->pdf.view() || LetterAndItsSmallCapital(*first, *other) ||
+                ReadAtTwoHeights(*first, *other)) {
+              continue;
+            }
             if (std::ranges::find(listed, other) == listed.end()) listed.push_back(other);
             found = true;
           }
@@ -581,6 +587,25 @@ void codeconv::count_font_char_codes_status() {
     }
     markHongKong();
   }
+}
+
+int codeconv::ReadHeight(const ccodp& e) const {
+  if (!rec_) return 0;
+  int64_t sum = 0;
+  int count = 0;
+  for (const int i : e.occ) {
+    const std::span<const int> partners = RecPartners(i);
+    if (partners.empty()) continue;
+    sum += (*rec_)[partners.front()].Height();
+    ++count;
+  }
+  return count > 0 ? static_cast<int>(sum / count) : 0;
+}
+
+bool codeconv::ReadAtTwoHeights(const ccodp& one, const ccodp& other) const {
+  const int a = ReadHeight(one), b = ReadHeight(other);
+  if (a <= 0 || b <= 0) return false;
+  return std::abs(a - b) * 100 > kHeightsOfOneShape * std::max(a, b);
 }
 
 void codeconv::count_case_shifts() {

@@ -1704,6 +1704,40 @@ The work was led by Captain Ruth Alder of the \textsc{Harbour Board} and checked
       "Ruth Alder of the HARBOUR BOARD and checked by two outside firms, with the PORT OFFICE and the PILOTS.");
 }
 
+// An office suite's page in EB Garamond with the face's own small capitals, which its map gives as the small letters
+// that recognition reads them as, and ordinals raised as superscripts: the small capitals are second codes for texts
+// of other codes, which made the face pass for one made by recognition, and the ordinals, read as signs, came out as
+// "r*", "2™" and "3" for "1st", "2nd" and "3rd".
+TEST_F(PdfText, SmallCapitalsAndSuperscriptsOfAnOfficePageKeepTheTextLayer) {
+  folder_.Write("ordinals.fodt", R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="F" svg:font-family="'EB Garamond'"/>
+<style:font-face style:name="S" svg:font-family="'EB Garamond:smcp'"/></office:font-face-decls>
+<office:styles><style:default-style style:family="paragraph"><style:text-properties style:font-name="F"
+ fo:font-size="11pt"/></style:default-style></office:styles>
+<office:automatic-styles>
+<style:style style:name="Up" style:family="text"><style:text-properties style:text-position="super 58%"/></style:style>
+<style:style style:name="Sc" style:family="text"><style:text-properties style:font-name="S"/></style:style>
+</office:automatic-styles><office:body><office:text>
+<text:p>The survey of the eastern shoal began in the first week of October, when the offshore wind had fallen.</text:p>
+<text:p>The 1<text:span text:style-name="Up">st</text:span> transect and the 2<text:span text:style-name="Up">nd</text:span>
+lay close to the fishing harbour; the 3<text:span text:style-name="Up">rd</text:span> crossed the shifting flats.</text:p>
+<text:p>Officials of the <text:span text:style-name="Sc">Harbour Board</text:span> and the <text:span
+ text:style-name="Sc">Pilots Guild</text:span> affirmed the figures, and the <text:span text:style-name="Sc">Coast
+ Office</text:span> filed them.</text:p>
+<text:p>Each depth was written in the log twice, and difficult readings were flagged for a second visit.</text:p>
+</office:text></office:body></office:document>
+)");
+  ConvertWithOffice("ordinals.fodt");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext ordinals.pdf -"));
+  for (const char* word : {"1st", "2nd", "3rd", "Harbour", "Office"}) ASSERT_THAT(theirs, testing::Contains(word));
+  ExpectWordsOnBothRoads("ordinals.pdf", theirs);
+}
+
 // Words of faces that xelatex slants by their matrix, set between upright words with the line's own spaces: the box
 // of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
 // lost ("listthen", "macrois").
