@@ -204,6 +204,27 @@ TEST_F(Batches, AFileCutShortFailsWithThePagesThatItStillHolds) {
   }
 }
 
+// A PDF that opens only with its user password is protected, not a file of no pages: both forms list it so, and read
+// the files beside it.
+TEST_F(Batches, APdfThatNeedsAPasswordIsListedAsProtected) {
+  const std::string plain = folder.Path("plain.pdf"), locked = folder.Path("locked.pdf");
+  ASSERT_TRUE(RunProgram("pnmtotiff -g4 -xresolution 300 -yresolution 300 " + files[1] + " > " +
+                         folder.Path("second.tif") + " && tiff2pdf -o " + plain + " " + folder.Path("second.tif") +
+                         " && qpdf --encrypt secret owner 256 -- " + plain + " " + locked)
+                  .Succeeded());
+  files = {files[0], locked, files[2]};
+  for (BatchCall* batch : {kRecProcessPagesU8, kRecProcessPagesExU8}) {
+    Run(batch, "document");
+    RPPERRORS* errors = nullptr;
+    ASSERT_EQ(kRecGetRPPErrorList(&errors), REC_OK);
+    std::vector<std::pair<std::string, RECERR>> listed;
+    for (; errors; errors = errors->next) listed.emplace_back(ToUtf8(errors->file), errors->code);
+    EXPECT_THAT(listed, ::testing::ElementsAre(std::pair{locked, IMF_PROTECTED_ERR}));
+    EXPECT_THAT(folder.Read("document"), ContainsRegex("first page"));
+    RemoveFile(folder.Path("document"));
+  }
+}
+
 // In the threaded form a page's record carries its place in its load thread's work, and recognition's result takes
 // the place of the zones' one.
 TEST_F(Batches, TheThreadedFormListsWhatBecameOfEachPage) {

@@ -80,6 +80,9 @@ RECERR OpenInput(const std::string& path, OwnedImageFile& file, int& page_count,
     file.reset(handle);
     result = kRecGetImgFilePageCount(handle, &page_count);
   }
+  // A file whose pages stay uncounted opens with no password that the batch has, as a PDF with a user password: it is
+  // protected, not empty.
+  if (result == IMF_UNKNOWNCOUNT_WARN && page_count <= 0) result = SetError(IMF_PROTECTED_ERR, path);
   if (!Failed(result)) result = page_count > 0 ? REC_OK : SetError(IMF_PAGENUMBER_ERR);
   // The pages that a damaged file still holds are read, and the batch's result tells that the document lacks others.
   if (!Failed(result) && pages_lost) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "page/characters/page_scripts.h"
 #include "page/letters/letter.h"
@@ -47,6 +48,8 @@ constexpr char16_t kLastAscii = 0x7F;
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr int kUntrustedLetter = 127;
 constexpr int kMostJoinedMarks = 3;
+// Copies of one shape are read at heights that differ by no more than this share (percent) of the taller.
+constexpr int kHeightsOfOneShape = 12;
 // The longest word that the confirmation pass compares or looks up.
 constexpr size_t kLongestConfirmedWord = 64;
 
@@ -108,20 +111,24 @@ bool AllUnits(std::u16string_view text, uint32_t bit) {
   return !text.empty() && std::ranges::all_of(text, [&](char16_t unit) { return (classifyUni(unit) & bit) != 0; });
 }
 
-// Whether two codes that give one small-letter text draw the letter and its small capital, as a face with small
-// capitals does by design: the recogniser reads one code as the text and the other as its capital. The codes of a
-// font made by recognition that give one text are copies of one letter's shape, which the recogniser reads alike.
+// Whether two codes that give one text of letters of one case draw the letter and its small capital, as a face with
+// small capitals does by design. A small capital whose code gives the small letter is read as the capital; one whose
+// code gives the capital, as the map of a face that sets its small capitals as glyphs of their own may have it, is
+// read as the small letter, whose shape it has. Either way the recogniser reads one code as the text and the other as
+// the text in the other case. The codes of a font made by recognition that give one text are copies of one letter's
+// shape, which the recogniser reads alike.
 bool LetterAndItsSmallCapital(const ccodp& one, const ccodp& other) {
   const std::u16string_view text = one.pdf.view();
-  if (!AllUnits(text, kUniLower)) return false;
+  const bool lower = AllUnits(text, kUniLower);
+  if (!lower && !AllUnits(text, kUniUpper)) return false;
   const auto readsAsText = [&](const ccodp& e) { return e.rec.view() == text; };
-  const auto readsAsCapital = [&](const ccodp& e) {
+  const auto readsInTheOtherCase = [&](const ccodp& e) {
     const std::u16string_view reading = e.rec.view();
-    return reading.size() == text.size() && AllUnits(reading, kUniUpper) &&
+    return reading.size() == text.size() && AllUnits(reading, lower ? kUniUpper : kUniLower) &&
            ChrUCompIMem(reinterpret_cast<const WCHAR*>(reading.data()), reinterpret_cast<const WCHAR*>(text.data()),
                         text.size()) == 0;
   };
-  return (readsAsText(one) && readsAsCapital(other)) || (readsAsCapital(one) && readsAsText(other));
+  return (readsAsText(one) && readsInTheOtherCase(other)) || (readsInTheOtherCase(one) && readsAsText(other));
 }
 
 }  // namespace
@@ -558,7 +565,10 @@ void codeconv::count_font_char_codes_status() {
         for (int lower = bucket - 1; lower >= 0; --lower) {
           for (int h = 0; h < pairRows[lower].GroupCount(); ++h) {
             const ccodp* other = GroupRecords(pairRows[lower], h)[0].get();
-            if (other->pdf.view() != first->pdf.view() || LetterAndItsSmallCapital(*first, *other)) continue;
+            if (other->pdf.view() != first->pdf.view() || LetterAndItsSmallCapital(*first, *other) ||
+                ReadAtTwoHeights(*first, *other)) {
+              continue;
+            }
             if (std::ranges::find(listed, other) == listed.end()) listed.push_back(other);
             found = true;
           }
@@ -577,6 +587,25 @@ void codeconv::count_font_char_codes_status() {
     }
     markHongKong();
   }
+}
+
+int codeconv::ReadHeight(const ccodp& e) const {
+  if (!rec_) return 0;
+  int64_t sum = 0;
+  int count = 0;
+  for (const int i : e.occ) {
+    const std::span<const int> partners = RecPartners(i);
+    if (partners.empty()) continue;
+    sum += (*rec_)[partners.front()].Height();
+    ++count;
+  }
+  return count > 0 ? static_cast<int>(sum / count) : 0;
+}
+
+bool codeconv::ReadAtTwoHeights(const ccodp& one, const ccodp& other) const {
+  const int a = ReadHeight(one), b = ReadHeight(other);
+  if (a <= 0 || b <= 0) return false;
+  return std::abs(a - b) * 100 > kHeightsOfOneShape * std::max(a, b);
 }
 
 void codeconv::count_case_shifts() {

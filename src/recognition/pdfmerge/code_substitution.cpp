@@ -324,6 +324,17 @@ bool CapitalReadAsSmallLetter(const ccodp& e) {
          AllUnits(e.rec.view(), kUniLower) && EqualIgnoringCase(e.pdf.view(), e.rec.view());
 }
 
+// Whether a capital read as its own small letter is a small capital: the face draws that small letter with another
+// code that gives it, so the code read as it draws a glyph of its own, which a face with small capitals has for each
+// capital it sets small. A map that names capitals for a face's small letters leaves no code that gives the small
+// letter, and a face draws each letter but once.
+bool SmallCapitalBesideItsSmallLetter(ff& font, const ccodp& e) {
+  if (!CapitalReadAsSmallLetter(e)) return false;
+  return std::ranges::any_of(find_codes_by_rec_text(font.Table(kPairTable), e.rec), [&](const ccodp* other) {
+    return other != &e && other->pdf.view() == e.rec.view() && other->code.view() != e.code.view();
+  });
+}
+
 struct GroupChoice {
   codeconv& context;
   ff& font;
@@ -919,6 +930,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   // A look-alike of the text layer's letter that makes the page's words where that letter does not is the glyph's own
   // letter: a map that names "j" for the glyph "i" spells "jn" and "tjde" at every place of the code.
   if (accepted && e0.n() >= kSeenOften && ReadingSpellsWordsTheTextDoesNot(e0)) return kTakeReading;
+  // A small capital keeps the capital that the text layer names for it: the recogniser reads the small letter whose
+  // shape it has.
+  if (open && SmallCapitalBesideItsSmallLetter(font, e0)) return kKeepPdfText;
   bool toMirrorRule = false;
   if (codeDiffers && open && accepted) {
     const bool caseShiftLetter = e0.n() >= kSeenOften && e0.pdf.length == 1 && e0.rec.length == 1 &&
@@ -1203,7 +1217,8 @@ void codeconv::apply_substitutions() {
         text = pdfText;
         error = kSureError;
       } else if (correcting && entry->decision == kTakeReading &&
-                 (tall > 0 || clearScan_ || font->nSpSr > 0 || (Error(Pdf()[i]) & kStrangeErrorBits) != 0)) {
+                 (tall > 0 || clearScan_ || font->nSpSr > 0 || TextMadeOfCodes(*font) ||
+                  (Error(Pdf()[i]) & kStrangeErrorBits) != 0)) {
         write = true;
         text = WrittenCodeText(entry->rec.view(), font->Hkscs());
         error =
@@ -1259,8 +1274,11 @@ void codeconv::apply_substitutions() {
       continue;
     }
     if (ccodp* loose = font->status != kFontIdentical ? LooseEntry(*font, code) : nullptr) {
-      const int error =
-          Holds(loose->pdf, kReplacement) || Holds(PdfText(i), kReplacement) ? kUntrustedLetter : kLooseError;
+      // A glyph number states no character: the letter is left to what recognition reads in its place, as one that
+      // names the replacement character is.
+      const int error = TextMadeOfCodes(*font) || Holds(loose->pdf, kReplacement) || Holds(PdfText(i), kReplacement)
+                            ? kUntrustedLetter
+                            : kLooseError;
       // The letter itself is one of the code's places even where the entry's list left it out: had it been passed
       // over with the others handled, it would keep its text unnormalised, as a presentation form amid the nominal
       // letters of its word, and its difference open.

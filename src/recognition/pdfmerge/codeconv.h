@@ -124,6 +124,12 @@ class codeconv {
   // letters and signs it seems to name are chance, and only recognition tells what the glyphs are.
   bool TextMadeOfCodes(const ff& font) const;
 
+  // The mean height of the letters that recognition read at the code's places; 0 where it read none.
+  int ReadHeight(const ccodp& e) const;
+  // Whether two codes that give one text draw it at heights apart, as a letter and its small capital or its
+  // superscript do, where the copies of one shape that a face made by recognition numbers are read at one height.
+  bool ReadAtTwoHeights(const ccodp& one, const ccodp& other) const;
+
   // Spell-checks the PDF words of [from, to) and marks the letters of the words that the dictionary knows.
   void check_pdf_words(int from, int to);
   // The error value and open-difference mark of recognised letters.

@@ -140,9 +140,10 @@ void codeconv::mark_font_letters() {
   const uint32_t forced = static_cast<uint32_t>(PdfSignUseOnlyPdf());
   for (int k = fonts_.size() - 1; k >= 0; --k) {
     ff& font = fonts_[k];
+    const uint32_t glyphNumbers = TextMadeOfCodes(font) ? uint32_t{kObjGlyphNumber} : 0u;
     ForFontLetters(font, [&](int i) {
       CVoteObj& letter = Pdf()[i];
-      letter.mergeFlags |= forced;
+      letter.mergeFlags |= forced | glyphNumbers;
       switch (font.status) {
         case kFontNoChange:
         case kFontStandard14: letter.mergeFlags |= kObjOnlyPdfSureFont; break;

@@ -394,6 +394,13 @@ class FullMerge {
       pdf_set.SetSize(0);
       pdf_set.Add(p);
       collectLinkedSets(pdf_set, rec_set, pdf_links_, rec_links_);
+      // A glyph number linked to one recognised letter alone, and that letter to it alone, takes its reading wherever
+      // it stands in its word: it states no character, and a comma after the word's last letter reads as the comma.
+      // The letter of a font that states its text keeps the test of whole words.
+      if ((pdf_[p].mergeFlags & kObjGlyphNumber) && LoneLetterPair(pdf_set, rec_set) &&
+          TakeReadingInto(p, p, p, rec_set[0], rec_set[0] + 1, placed)) {
+        continue;
+      }
       if (!WholeGroup(pdf_set, rec_set)) continue;
       int untrusted = 0;
       int lone = -1;
@@ -440,6 +447,13 @@ class FullMerge {
     if (reading != own) out_.ChgObjStr(placed.Of(lone), reading.data(), static_cast<int>(reading.size()));
     out_[placed.Of(lone)].mergeFlags |= kObjReplacedInMerge;
     return true;
+  }
+  // One PDF letter and one recognised letter that is no space, each the other's only partner.
+  bool LoneLetterPair(const CVArray<int, int>& pdf_set, const CVArray<int, int>& rec_set) const {
+    if (pdf_set.GetCount() != 1 || rec_set.GetCount() != 1 || IsSpaceObject(rec_, rec_set[0])) return false;
+    const auto pdf_partners = pdf_links_.Partners(pdf_set[0]);
+    const auto rec_partners = rec_links_.Partners(rec_set[0]);
+    return pdf_partners.size() == 1 && rec_partners.size() == 1 && !rec_.GetObjText(rec_set[0]).empty();
   }
   // The recognised part covers whole words, and neither part holds an unlinked letter or an inner line end. A part
   // of spaces alone covers no word: recognition then saw a gap where the PDF has a letter, as it does where it

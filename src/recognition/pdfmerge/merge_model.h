@@ -103,6 +103,7 @@ enum MergeObjectFlag : uint32_t {
   kObjOnlyPdfSureFont = 0x0002,  // only the PDF letter counts: its font is sure
   kObjTextRewritten = 0x0040,    // the code analysis rewrote the object's text
   kObjReplacedInMerge = 0x0080,  // a word merge put the object in place of the other reading's objects
+  kObjGlyphNumber = 0x0100,      // the object's text is a glyph number of a font without a Unicode map
 };
 
 // ---- What one merge of a page tells the next (the attribute word of the page's PDF information) ----

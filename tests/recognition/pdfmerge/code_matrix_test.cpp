@@ -560,10 +560,11 @@ TEST_F(CodeMatrix, CircumflexPairsReadAsADoubleQuoteKeepTheirText) {
   }
 }
 
-// How a face sets a small letter of the prose: the glyph's code and what recognition reads there. The text layer gives
-// the small letter.
+// How a face sets a small letter of the prose: the glyph's code, what recognition reads there, and the text that the
+// text layer gives for it, the small letter unless set.
 struct SetAs {
   char16_t code, read;
+  char16_t stated = 0;
 };
 constexpr char16_t kSecondCodes = 0x80;  // apart from the letters' own codes, in other buckets of the matrix
 
@@ -585,7 +586,7 @@ std::unique_ptr<Page> MakeCodedPage(SetAs (*set)(char16_t letter, size_t word)) 
       letter.baseLine = static_cast<uint16_t>(word.baseline);
       if (k + 1 == word.letters.size()) letter.layout = lineEnds ? POS_LINE_END : POS_WORD_END;
       const SetAs as = drawn >= u'a' && drawn <= u'z' ? set(drawn, w) : SetAs{drawn, drawn};
-      AddGlyph(*made, letter, {drawn, drawn, as.read, font.fontFace, as.code});
+      AddGlyph(*made, letter, {as.stated ? as.stated : drawn, drawn, as.read, font.fontFace, as.code});
     }
   }
   made->image.Attach(II_OCR, test::ToImage(painter.Pixels()));
@@ -599,13 +600,22 @@ SetAs SmallCapitalsNowAndThen(char16_t letter, size_t word) {
   if (word % 3 != 0) return {letter, letter};
   return {static_cast<char16_t>(letter + kSecondCodes), static_cast<char16_t>(letter - u'a' + u'A')};
 }
+// A face whose map gives its small capitals as capitals sets every third word in them, which recognition reads as the
+// small letters they look like, and the words after them in full capitals.
+SetAs SmallCapitalsStatedAsCapitals(char16_t letter, size_t word) {
+  const auto capital = static_cast<char16_t>(letter - u'a' + u'A');
+  if (word % 3 == 0) return {static_cast<char16_t>(letter + kSecondCodes), letter, capital};
+  if (word % 3 == 1) return {capital, capital, capital};
+  return {letter, letter};
+}
 // A face made by recognition from a scan numbers two copies of each letter's shape apart, read alike.
 SetAs TwoCopiesOfEachShape(char16_t letter, size_t word) {
   return {static_cast<char16_t>(word % 2 == 0 ? letter : letter + kSecondCodes), letter};
 }
 
 // Two codes that give one text are a sign of a face made by recognition, whose text is a guess, only when recognition
-// reads them alike: a face's small capitals beside its small letters are glyphs of their own, and the face is not
+// reads them alike: a face's small capitals beside its small letters or its capitals, whichever case its map gives
+// them, are glyphs of their own, and the face is not
 // taken for one whose every letter must give way to recognition.
 TEST_F(CodeMatrix, SmallCapitalsBesideTheirLettersAreNoSignOfAFaceMadeByRecognition) {
   const struct {
@@ -613,6 +623,7 @@ TEST_F(CodeMatrix, SmallCapitalsBesideTheirLettersAreNoSignOfAFaceMadeByRecognit
     SetAs (*set)(char16_t, size_t);
     bool made_by_recognition;
   } kFaces[] = {{"small capitals", SmallCapitalsNowAndThen, false},
+                {"small capitals stated as capitals", SmallCapitalsStatedAsCapitals, false},
                 {"made by recognition", TwoCopiesOfEachShape, true}};
   for (const auto& [name, set, made_by_recognition] : kFaces) {
     const auto page = MakeCodedPage(set);

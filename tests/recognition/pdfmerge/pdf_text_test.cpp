@@ -1677,6 +1677,67 @@ The pair $\langle a, b \rangle$ is written with angle brackets, and their mean $
   }
 }
 
+// A face with small capitals and superscripts of its own, whose map gives its small capitals as capitals: each such
+// letter is a second code for the capital's text, as a face made by recognition from a scan would have, and the
+// face was taken for one. Its letters then gave way to recognition's readings: "3d" for the superscript "3rd", and
+// "Harbour Board" for what the page states as "HARBOUR BOARD".
+TEST_F(PdfText, SmallCapitalsThatAFaceMapsToCapitalsKeepTheTextLayer) {
+  ExpectXelatexPageRead(
+      "capitals", R"(\documentclass[11pt]{article}
+\usepackage{fontspec}
+\setmainfont{Junicode Two Beta}
+\pagestyle{empty}
+\begin{document}
+The survey began in the first week of March, when the tide tables allowed a full day of soundings along the outer
+wall. Officials from the port office joined the crew on the second morning and affirmed that the old charts had
+understated the silt by nearly half a metre. The dredged volume came to ten thousand cubic metres in the second season
+and to twelve thousand in the 3\textsuperscript{rd} season, after the storms.
+
+The work was led by Captain Ruth Alder of the \textsc{Harbour Board} and checked by two outside firms, with the
+\textsc{Port Office} and the \textsc{Pilots}.
+\end{document}
+)",
+      "The survey began in the first week of March, when the tide tables allowed a full day of soundings along the "
+      "outer wall. Officials from the port office joined the crew on the second morning and affirmed that the old "
+      "charts had understated the silt by nearly half a metre. The dredged volume came to ten thousand cubic metres "
+      "in the second season and to twelve thousand in the 3rd season, after the storms. The work was led by Captain "
+      "Ruth Alder of the HARBOUR BOARD and checked by two outside firms, with the PORT OFFICE and the PILOTS.");
+}
+
+// An office suite's page in EB Garamond with the face's own small capitals, which its map gives as the small letters
+// that recognition reads them as, and ordinals raised as superscripts: the small capitals are second codes for texts
+// of other codes, which made the face pass for one made by recognition, and the ordinals, read as signs, came out as
+// "r*", "2™" and "3" for "1st", "2nd" and "3rd".
+TEST_F(PdfText, SmallCapitalsAndSuperscriptsOfAnOfficePageKeepTheTextLayer) {
+  folder_.Write("ordinals.fodt", R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="F" svg:font-family="'EB Garamond'"/>
+<style:font-face style:name="S" svg:font-family="'EB Garamond:smcp'"/></office:font-face-decls>
+<office:styles><style:default-style style:family="paragraph"><style:text-properties style:font-name="F"
+ fo:font-size="11pt"/></style:default-style></office:styles>
+<office:automatic-styles>
+<style:style style:name="Up" style:family="text"><style:text-properties style:text-position="super 58%"/></style:style>
+<style:style style:name="Sc" style:family="text"><style:text-properties style:font-name="S"/></style:style>
+</office:automatic-styles><office:body><office:text>
+<text:p>The survey of the eastern shoal began in the first week of October, when the offshore wind had fallen.</text:p>
+<text:p>The 1<text:span text:style-name="Up">st</text:span> transect and the 2<text:span text:style-name="Up">nd</text:span>
+lay close to the fishing harbour; the 3<text:span text:style-name="Up">rd</text:span> crossed the shifting flats.</text:p>
+<text:p>Officials of the <text:span text:style-name="Sc">Harbour Board</text:span> and the <text:span
+ text:style-name="Sc">Pilots Guild</text:span> affirmed the figures, and the <text:span text:style-name="Sc">Coast
+ Office</text:span> filed them.</text:p>
+<text:p>Each depth was written in the log twice, and difficult readings were flagged for a second visit.</text:p>
+</office:text></office:body></office:document>
+)");
+  ConvertWithOffice("ordinals.fodt");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext ordinals.pdf -"));
+  for (const char* word : {"1st", "2nd", "3rd", "Harbour", "Office"}) ASSERT_THAT(theirs, testing::Contains(word));
+  ExpectWordsOnBothRoads("ordinals.pdf", theirs);
+}
+
 // Words of faces that xelatex slants by their matrix, set between upright words with the line's own spaces: the box
 // of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
 // lost ("listthen", "macrois").
@@ -5935,9 +5996,12 @@ TEST_F(PdfText, GlyphNumbersOfAFontWithoutAUnicodeMapTakeWhatRecognitionReads) {
   ASSERT_GE(truth.size(), 60u);
   ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
       << "the judge reads the map-less file's text layer too";
-  // What stays wrong is where recognition gives a glyph no reading of its own: a comma whose box is not the
-  // recogniser's, or a letter of a ligature that it reads as one.
-  EXPECT_GE(ShareInOrder(Words(Recognise("unmapped.pdf")), truth), 0.85);
+  // What stays wrong is where recognition gives a glyph no reading of its own: a letter of a ligature that it reads
+  // as one, or a glyph whose number falls on a combining mark and joins the letter before it.
+  const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
+  EXPECT_GE(ShareInOrder(ours, truth), 0.9);
+  // A comma, whose box is not the recogniser's and which ends its word, reads as the comma all the same.
+  for (const char* word : {"March,", "twice,"}) EXPECT_THAT(ours, testing::Contains(std::string(word)));
 }
 
 // A survey's page set by pdflatex in a Type 1 face, whose ToUnicode maps then name for every small letter the next
