@@ -88,7 +88,7 @@
 #define IMF_UNKNOWNCOUNT_WARN        0x0004C613u /* The number of pages is not known yet */
 #define IMF_PARTIAL_WARN             0x0004C617u /* Only a part of the page could be loaded */
 #define IMF_PASSWORD_WARN            0x0004C618u /* The password is missing, wrong or cannot be encoded */
-#define IMF_PROTECTED_ERR            0x8004C619u /* The content is protected */
+#define IMF_PROTECTED_ERR            0x8004C619u /* The content is protected: it needs a password, or its rights forbid this use */
 #define IMF_MISSINGGLYPH_WARN        0x0004C61Bu /* Some glyphs of the page are missing */
 #define IMF_MISSINGFONT_ERR          0x8004C61Du /* Some fonts of the page are missing */
 
