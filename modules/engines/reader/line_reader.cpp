@@ -2542,6 +2542,27 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // of Greek it is told among them: a solid dot of a point's size, its foot well over the baseline and its top no higher
 // than the small letters', after the word's last letter or figure and nearer to it than to the next word. The narrow
 // figure one of some faces stands farther from it than half the letters' height.
+namespace {
+
+// The foot of a word's letters: the highest foot of its blobs a letter's height tall, where that stands above the
+// line's baseline. A word whose letters mostly reach below the baseline ("γραμμές" in a face whose ς descends) pulls
+// the line's fit down under it, and a full stop on the true baseline would look raised.
+int FootOfTheWord(const TextLine& line, std::span<const Symbol> word, int baseline) {
+  constexpr double kShortestLetter = 0.33;  // of the line's letter size
+  int foot = baseline;
+  for (const Blob& blob : line.blobs) {
+    if (Height(blob.box) < kShortestLetter * line.size) continue;
+    const int centre = Center(blob.box).x;
+    if (std::ranges::any_of(word, [&](const Symbol& symbol) {
+          return !IsEmpty(symbol.box) && centre >= symbol.box.left && centre < symbol.box.right;
+        }))
+      foot = std::min(foot, blob.box.bottom);
+  }
+  return foot;
+}
+
+}  // namespace
+
 void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr double kWidestGapBefore = 0.75;  // letter sizes between the word's ink and the dot
   if (line.size <= 0 || line.specks.empty() || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) {
@@ -2551,30 +2572,46 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
   const std::optional<int> small_letters = XHeightOfSmallLetters(symbols, line);
   if (!small_letters || *small_letters <= 0) return;
   const int x_height = *small_letters;
-  const auto is_raised_point = [&](const Blob& blob) {
+  const auto is_point = [&](const Blob& blob) {
     const int width = Width(blob.box), height = Height(blob.box);
     const double widest = kWidestPoint * line.size, smallest = std::max(kSmallestPoint * line.size, 1.0);
-    if (width > widest || height > widest || width < smallest || height < smallest ||
-        blob.ink < kLeastPointFill * width * height ||
-        std::max(width, height) > kMostPointElongation * std::min(width, height)) {
-      return false;
-    }
-    const int baseline = line.BaselineAt(Center(blob.box).x);
-    return baseline - blob.box.bottom >= kLowestAnoTeleiaFoot * x_height &&
-           baseline - blob.box.top <= kHighestSmallLetterRise * x_height;
+    return width <= widest && height <= widest && width >= smallest && height >= smallest &&
+           blob.ink >= kLeastPointFill * width * height &&
+           std::max(width, height) <= kMostPointElongation * std::min(width, height);
+  };
+  const auto is_raised_point = [&](const Blob& blob, int foot) {
+    return is_point(blob) && foot - blob.box.bottom >= kLowestAnoTeleiaFoot * x_height &&
+           foot - blob.box.top <= kHighestSmallLetterRise * x_height;
   };
   const auto unclaimed = [&](const RECT& box) {
     return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
+  };
+  // A colon that the recogniser left out is two such points, one over the other: the upper is no ano teleia.
+  const auto other_dot_of_a_colon = [&](const Blob& dot) {
+    const auto stacked = [&](const Blob& blob) {
+      return &blob != &dot && OverlapWidth(blob.box, dot.box) > 0 &&
+             (blob.box.top >= dot.box.bottom || blob.box.bottom <= dot.box.top) && is_point(blob) &&
+             unclaimed(blob.box);
+    };
+    const auto speck = std::ranges::find_if(line.specks, stacked);
+    if (speck != line.specks.end()) return &*speck;
+    const auto blob = std::ranges::find_if(line.blobs, stacked);
+    return blob != line.blobs.end() ? &*blob : nullptr;
   };
   for (size_t i = symbols.size(); i-- > 0;) {
     const Symbol& last = symbols[i];
     const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word;
     if (!ends_word || IsEmpty(last.box) || !EndsAClause(last.code)) continue;
+    size_t first = i;
+    while (first > 0 && !symbols[first].starts_word) --first;
+    const int foot =
+        FootOfTheWord(line, std::span(symbols).subspan(first, i + 1 - first), line.BaselineAt(Center(last.box).x));
     const int next_left = i + 1 < symbols.size() && !IsEmpty(symbols[i + 1].box) ? symbols[i + 1].box.left : INT_MAX;
     const auto dot = std::ranges::find_if(line.specks, [&](const Blob& blob) {
       const int gap = blob.box.left - last.box.right;
       return gap >= 0 && gap <= kWidestGapBefore * line.size && blob.box.right <= next_left &&
-             (next_left == INT_MAX || gap < next_left - blob.box.right) && unclaimed(blob.box) && is_raised_point(blob);
+             (next_left == INT_MAX || gap < next_left - blob.box.right) && unclaimed(blob.box) &&
+             is_raised_point(blob, foot);
     });
     if (dot == line.specks.end()) continue;
     Symbol read{.code = kMiddleDot,
@@ -2582,6 +2619,11 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
                 .rough_centre = Center(dot->box).x,
                 .box = dot->box,
                 .body = dot->box};
+    if (const Blob* other = other_dot_of_a_colon(*dot)) {
+      if (!alphabet.Allows(u':')) continue;
+      read.code = u':';
+      read.box = read.body = Union(dot->box, other->box);
+    }
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read));
   }
 }
