@@ -55,6 +55,9 @@ constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
 constexpr size_t kFewestSymbolsOfAPercentage = 3;
 // The recogniser is mostly unsure of the figures that it reads for the sign, and then the number is read again.
 constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
+// A figure that the script's data reads with this doubt or more is read again; the Latin data is sure of its own
+// reading below it.
+constexpr int kLeastDoubtOfFiguresReadAgain = 20;
 // The pairs of figures that the Greek data reads, sure of them, for the sign's two rings in some faces ("3696" for
 // "36%" in Noto Sans, "3666" in FreeSerif, "3,500" for "3,5%" in FreeSerif, "8,526" in Lato, "11,236" in Lato at
 // 150 dpi, "31,290" for "+1,2%" in GFS Neohellenic): a number that ends in one of them is read again however sure it
@@ -596,6 +599,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
     return *latin;
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteDoubtfulFiguresAsReadInLatin(symbols, alphabet, read_in_latin);
   WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteQuestionMarksAsReadInLatin(symbols, alphabet, ink.right, read_in_latin);
   WriteOrdinalOnesAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -3720,6 +3724,75 @@ std::span<const Symbol> WithoutClosingMarks(std::span<const Symbol> word) {
 }
 
 }  // namespace
+
+namespace {
+
+// The brackets that may open a number within its word ("(+19%)").
+constexpr std::u16string_view kMarksBeforeANumber = u"([";
+
+// A word's symbols after the brackets that open it.
+std::span<const Symbol> WithoutOpeningMarks(std::span<const Symbol> word) {
+  size_t first = 0;
+  while (first < word.size() && IsIn(kMarksBeforeANumber, word[first].code)) ++first;
+  return word.subspan(first);
+}
+
+// Whether a reading is a number, with the sign of a change before it and a percent sign after it or without them.
+bool IsNumberWithSigns(std::span<const Symbol> read) {
+  if (!read.empty() && IsIn(kSignsOfAChange, read.front().code)) read = read.subspan(1);
+  if (!read.empty() && read.back().code == u'%') read = read.first(read.size() - 1);
+  return IsNumberRead(read);
+}
+
+// The closing marks that stay after the Latin reading of a number: the script's data knows its own, as the ano
+// teleia that the Latin data reads as a colon. Where the Latin reading has no mark there, a stop or a comma that the
+// script's data read last is the foot of a percent sign's lower ring or a speck.
+std::span<const Symbol> MarksAfterTheLatinNumber(std::span<const Symbol> marks, bool latin_has_marks) {
+  if (!latin_has_marks) {
+    while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
+  }
+  return marks;
+}
+
+}  // namespace
+
+void WriteDoubtfulFiguresAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                       const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (alphabet.twin_script_languages.empty()) return;
+  const auto doubted = [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfFiguresReadAgain; };
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> numbers;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    const std::span<const Symbol> read =
+        WithoutOpeningMarks(WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first)));
+    if (IsNumberRead(FiguresOf(read)) && std::ranges::any_of(read, doubted)) numbers.push_back(index);
+  }
+  if (numbers.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (size_t number = numbers.size(); number-- > 0;) {
+    const Word& word = words[numbers[number]];
+    const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> closed = WithoutClosingMarks(whole);
+    const std::span<const Symbol> read = WithoutOpeningMarks(closed);
+    const std::span<const Symbol> within = ReadingWithin(latin, columns[numbers[number]]);
+    if (WordsOf(within).size() != 1 || std::ranges::any_of(within, doubted)) continue;
+    const std::span<const Symbol> latin_closed = WithoutClosingMarks(within);
+    const std::span<const Symbol> own = WithoutOpeningMarks(latin_closed);
+    const std::span<const Symbol> opening = closed.first(closed.size() - read.size());
+    if (!IsNumberWithSigns(own) || TextOf(opening) != TextOf(latin_closed.first(latin_closed.size() - own.size())) ||
+        TextOf(own) == TextOf(read)) {
+      continue;
+    }
+    std::vector<Symbol> written(opening.begin(), opening.end());
+    written.insert(written.end(), own.begin(), own.end());
+    const std::span<const Symbol> marks =
+        MarksAfterTheLatinNumber(whole.subspan(closed.size()), latin_closed.size() < within.size());
+    written.insert(written.end(), marks.begin(), marks.end());
+    ReplaceWord(symbols, word, written);
+  }
+}
 
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin) {
