@@ -274,7 +274,7 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
 // script's data alone, when that is one word of the script with at least half as many letters, or as many for a word
 // of three; a word of two letters, or of three read more surely than a longer guess could be, gives way only to a word
 // that the script's dictionary knows. A sure Latin word, one of one letter, an abbreviation, or a speck read alone in
-// its place stays as read.
+// its place stays as read; but for one small letter and a stop that the script's data reads as its own.
 TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
   constexpr int kSure = 2, kDoubtful = 70, kFairlySure = 12;
   const struct {
@@ -329,6 +329,13 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       {u"ім'я Т. I. Шевченка", u"ім'я Т. Г. Шевченка", u"ім'я Т. Г. Шевченка", kSure, 1, "ukr"},
       {u"при Екатерине II. Город", u"при Екатерине П. Город", u"при Екатерине II. Город", kSure, 0, "rus"},
       {u"книги J. R. R. Tolkien", u"книги Л. К. К. Тоікіеп", u"книги J. R. R. Tolkien", kSure, 0, "rus"},
+      // A word of the script abbreviated to its first small letter, read with the Latin letter of its shape; one whose
+      // letter has a twin is the twins' rule's to write, and a script's reading without the stop, or Latin words
+      // around, leave it.
+      {u"Ο k. Παπαδόπουλος", u"Ο κ. Παπαδόπουλος", u"Ο κ. Παπαδόπουλος", kSure},
+      {u"Ο k. Παπαδόπουλος", u"Ο κ Παπαδόπουλος", u"Ο k. Παπαδόπουλος", kSure},
+      {u"στη v. Σμύρνη", u"στη ν. Σμύρνη", u"στη v. Σμύρνη", kSure, 0},
+      {u"the k. value", u"της κ. ναλυε", u"the k. value", kSure, 0},
       // Without the data of such a script, nothing is read again.
       {u"ανοίγει xhelvet στις", u"ανοίγει κλείνει στις", u"ανοίγει xhelvet στις", kDoubtful, 0, ""},
   };

@@ -4214,6 +4214,30 @@ bool IsInitialOfTheScript(std::span<const Symbol> own, const Alphabet& alphabet)
   return script != WordScript::kLatin && (alphabet.scripts & ScriptGroupOf(script));
 }
 
+// A small letter and a full stop: a word abbreviated to its first letter, "κ." of "ο κ. Παπαδόπουλος".
+bool IsAbbreviationToALetter(std::span<const Symbol> word) {
+  return word.size() == 2 && isalpha_uni(word.front().code) && islower_uni(word.front().code) &&
+         word.back().code == u'.';
+}
+
+// The English data beside a Greek or Cyrillic one reads such an abbreviation of the script with the Latin letter of
+// its shape ("k." for "κ."). One whose letter has a twin in the script is the twins' rule's to write; a word of one
+// Latin letter stays otherwise, as a unit or a Latin abbreviation may stand in the text of any script.
+bool IsAbbreviationReadInLatin(std::span<const Symbol> symbols, const Word& word, WordScript around) {
+  if (word.script != WordScript::kLatin || (around != WordScript::kCyrillic && around != WordScript::kGreek)) {
+    return false;
+  }
+  const std::span<const Symbol> read = symbols.subspan(word.first, word.end - word.first);
+  const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+  return IsAbbreviationToALetter(read) && twins.latin.find(read.front().code) == twins.latin.npos;
+}
+
+// The script's abbreviation read alone in the Latin one's columns: its small letter and the stop.
+bool IsAbbreviationOfTheScript(std::span<const Symbol> own, WordScript around, const Alphabet& alphabet) {
+  return IsAbbreviationToALetter(own) && ScriptOfLetter(own.front().code) == around &&
+         alphabet.Allows(own.front().code);
+}
+
 }  // namespace
 
 void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -4227,12 +4251,15 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
     WordScript around;
     bool only_to_a_known_word;
     bool initial = false;
+    bool abbreviation = false;
   };
   std::vector<Guess> guesses;
   for (size_t index = 0; index < words.size(); ++index) {
     const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
     if (IsInitialReadInLatin(symbols, words, index)) {
       guesses.push_back({index, around, false, true});
+    } else if (IsAbbreviationReadInLatin(symbols, words[index], around)) {
+      guesses.push_back({index, around, false, false, true});
     } else if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
       guesses.push_back({index, around, false});
     } else if ((IsUnknownLatin(symbols, words[index], alphabet) &&
@@ -4245,12 +4272,16 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> alone = read_alone();
   for (auto guess = guesses.rbegin(); guess != guesses.rend(); ++guess) {
-    const auto [index, around, only_to_a_known_word, initial] = *guess;
+    const auto [index, around, only_to_a_known_word, initial, abbreviation] = *guess;
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
     const std::span<const Symbol> own = ReadingWithin(alone, columns[index]);
     if (initial) {
       if (IsInitialOfTheScript(own, alphabet) && alphabet.Allows(own.front().code)) ReplaceWord(symbols, word, own);
+      continue;
+    }
+    if (abbreviation) {
+      if (IsAbbreviationOfTheScript(own, around, alphabet)) ReplaceWord(symbols, word, own);
       continue;
     }
     const std::vector<Word> own_words = WordsOf(own);
