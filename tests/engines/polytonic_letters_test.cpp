@@ -38,6 +38,10 @@ TEST(PolytonicLetters, AreWrittenWithOneTonosAWord) {
       {u"ὑπ\u1FBF αὐτῶν δ\u1FBD οὖν", u"υπ’ αυτών δ’ ουν"},
       // A monotonic word whose tonos the recogniser took for a breathing keeps it, where the word has no other mark.
       {u"ἀλλα Ἐλλάδα", u"άλλα Ελλάδα"},
+      // A dialytika read as a tonos, or as a breathing and an accent, before the word's tonos; an enclitic's second
+      // tonos, and a tonos that parts the pair itself, stay.
+      {u"προύπολογισμό Ευρωπαίκή προὔπολογισμό", u"προϋπολογισμό Ευρωπαϊκή προϋπολογισμό"},
+      {u"άνθρωποί τσάι πρωτεΐνη", u"άνθρωποί τσάι πρωτεΐνη"},
   };
   const Alphabet greek = MonotonicGreek();
   for (const Case& c : cases) {

@@ -163,6 +163,36 @@ AccentElsewhere AccentInWordBesides(std::span<const Symbol> symbols, size_t i) {
   return AccentElsewhere::kNo;
 }
 
+// Monotonic Greek sets one tonos on a word, and a dialytika on an iota or an upsilon that makes no sound of one with
+// the vowel before it ("προϋπολογισμό", "Ευρωπαϊκή"). The recogniser reads such a dialytika as a tonos, or as a
+// breathing and an accent, and so gives the word two tonoi: the earlier, on an iota or an upsilon after a vowel that it
+// would pair with, is the dialytika. A second tonos on the last syllable is an enclitic's ("άνθρωποί μας") and stays.
+void WriteDialytikaReadAsTonos(std::span<Symbol> symbols, const Alphabet& alphabet) {
+  const auto base_and_tonos = [](char16_t code) {
+    const std::u16string parts = decompose_uni(code);
+    const char16_t base = parts.empty() ? code : static_cast<char16_t>(tolower_uni(parts.front()));
+    return std::pair(base, parts.size() > 1 && IsIn(parts, kTonos));
+  };
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const auto [base, tonos] = base_and_tonos(symbols[i].code);
+    if (!tonos || (base != u'ι' && base != u'υ') || symbols[i].starts_word) continue;
+    const auto [before, tonos_before] = base_and_tonos(symbols[i - 1].code);
+    const std::u16string pair{before, base};
+    if (tonos_before || std::ranges::count(kDiphthongs, pair) == 0) continue;
+    const auto [first, end] = LettersOfWordAt(symbols, i);
+    const bool tonos_after = std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                         symbols.begin() + static_cast<std::ptrdiff_t>(end),
+                                         [&](const Symbol& symbol) { return base_and_tonos(symbol.code).second; });
+    if (!tonos_after) continue;
+    const bool capital = isupper_uni(symbols[i].code);
+    const std::u16string composed =
+        compose_uni(std::u16string{capital ? static_cast<char16_t>(toupper_uni(base)) : base, kDialytika});
+    if (composed.size() != 1 || !alphabet.Allows(composed.front())) continue;
+    symbols[i].alternatives.insert(symbols[i].alternatives.begin(), symbols[i].code);
+    symbols[i].code = composed.front();
+  }
+}
+
 }  // namespace
 
 bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
@@ -182,6 +212,7 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
     symbol.code = CODE_REJECTED;
     all_fit = false;
   }
+  if (alphabet.scripts & SCRIPT_GREEK) WriteDialytikaReadAsTonos(symbols, alphabet);
   return all_fit;
 }
 
