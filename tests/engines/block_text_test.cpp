@@ -518,6 +518,46 @@ TEST(ScriptWords, MarksWithTheInkOfTheArabicCommaAreTheArabicComma) {
   EXPECT_EQ(text.front().words.front().Text(), "ن\u060C");
 }
 
+// The closing guillemet read after an Arabic word, on a line whose baseline is row 50, for a stroke of the comma's
+// shape on the baseline beside the word's last letter is the Arabic comma; two such strokes side by side, or set so
+// close that their middle rows cross ink twice, are the guillemet; and one above the baseline stays.
+TEST(ScriptWords, AClosingGuillemetReadOnTheArabicCommasInkIsTheComma) {
+  constexpr RECT kLetter = {26, 20, 48, 50};
+  struct Case {
+    const char* why;
+    std::vector<RECT> mark;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"one stroke", {{10, 40, 16, 50}}, "ن\u060C"},
+      {"two strokes apart", {{10, 40, 16, 50}, {18, 40, 24, 50}}, "ن\u00BB"},
+      {"two arcs joined at their ends",
+       {{10, 40, 17, 42}, {10, 42, 12, 48}, {15, 42, 17, 48}, {10, 48, 17, 50}},
+       "ن\u00BB"},
+      {"a stroke above the baseline", {{10, 34, 16, 44}}, "ن\u00BB"},
+  };
+  for (const Case& c : cases) {
+    // The ink of a column as one piece, the box of the strokes and the letter within it.
+    const InkPiecesOf ink = [&](const RECT& column) {
+      RECT united{};
+      std::vector<RECT> pieces = c.mark;
+      pieces.push_back(kLetter);
+      for (const RECT& piece : pieces) {
+        if (const RECT within = Intersection(piece, column); !IsEmpty(within)) {
+          united = IsEmpty(united) ? within : Union(united, within);
+        }
+      }
+      return IsEmpty(united) ? std::vector<RECT>{} : std::vector<RECT>{united};
+    };
+    BlockWord word = WordOf("", 100, 90, "ara");
+    word.symbols = {{"ن", kLetter, 90}, {"\u00BB", {10, 10, 25, 52}, 90}};
+    BlockText text = {LineOf({word, WordOf("من", 300, 90, "ara")})};
+    WriteArabicCommas(
+        text, [](std::u16string_view) { return false; }, ink);
+    EXPECT_EQ(text.front().words.front().Text(), c.expected) << c.why;
+  }
+}
+
 // A hyphen after a Hebrew letter set at the top of the letters is the maqaf; one at their middle, or after a figure,
 // stays.
 TEST(ScriptWords, AHyphenAtTheTopOfHebrewLettersIsTheMaqaf) {

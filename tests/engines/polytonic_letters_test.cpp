@@ -38,6 +38,10 @@ TEST(PolytonicLetters, AreWrittenWithOneTonosAWord) {
       {u"ὑπ\u1FBF αὐτῶν δ\u1FBD οὖν", u"υπ’ αυτών δ’ ουν"},
       // A monotonic word whose tonos the recogniser took for a breathing keeps it, where the word has no other mark.
       {u"ἀλλα Ἐλλάδα", u"άλλα Ελλάδα"},
+      // A dialytika read as a tonos, or as a breathing and an accent, before the word's tonos; an enclitic's second
+      // tonos, and a tonos that parts the pair itself, stay.
+      {u"προύπολογισμό Ευρωπαίκή προὔπολογισμό", u"προϋπολογισμό Ευρωπαϊκή προϋπολογισμό"},
+      {u"άνθρωποί τσάι πρωτεΐνη", u"άνθρωποί τσάι πρωτεΐνη"},
   };
   const Alphabet greek = MonotonicGreek();
   for (const Case& c : cases) {
@@ -137,7 +141,9 @@ TEST(PolytonicLetters, ARaisedDotJustAfterAMarkPlacedOnItsLetterIsTheAnoTeleia) 
 // A dot that the line finder left out as a speck, on a line of Greek letters 30 pixels high, 20 to their x-height,
 // whose baseline is at 130, after "το 2021" and before "η": a solid point raised halfway up the small letters and set
 // close after the figure is the ano teleia; on the baseline, over the small letters, nearer the next word, hollow,
-// too large, or on a line of Latin letters it is a speck still.
+// too large, or on a line of Latin letters it is a speck still. Over a second point it is a colon left out; and where
+// the figures' ink stands above the line's baseline, as when the line's other letters descend and pull its fit down,
+// a point on the figures' foot is a full stop, no ano teleia.
 TEST(PolytonicLetters, ARaisedPointLeftOutAfterAGreekWordIsTheAnoTeleia) {
   struct Case {
     const char* what;
@@ -145,6 +151,8 @@ TEST(PolytonicLetters, ARaisedPointLeftOutAfterAGreekWordIsTheAnoTeleia) {
     int ink;  // pixels; 0 fills the box
     bool latin;
     std::u16string_view expected;
+    RECT other = {};       // a second speck
+    int figures_foot = 0;  // where the figures' blobs end, if the line has them
   };
   const Case cases[] = {
       {"raised after the figure", {164, 116, 169, 121}, 0, false, u"το 2021· η"},
@@ -154,15 +162,24 @@ TEST(PolytonicLetters, ARaisedPointLeftOutAfterAGreekWordIsTheAnoTeleia) {
       {"hollow", {164, 116, 169, 121}, 8, false, u"το 2021 η"},
       {"as large as a letter", {164, 110, 176, 121}, 0, false, u"το 2021 η"},
       {"on a line of Latin", {164, 116, 169, 121}, 0, true, u"to 2021 n"},
+      {"over a point on the baseline", {164, 112, 169, 117}, 0, false, u"το 2021: η", {164, 125, 169, 130}},
+      {"on the figures' foot above the line's baseline", {164, 117, 169, 122}, 0, false, u"το 2021 η", {}, 122},
+      {"raised over the figures' foot", {164, 108, 169, 113}, 0, false, u"το 2021· η", {}, 122},
   };
   Alphabet greek = MonotonicGreek();
-  greek.characters += u"0123456789\u00B7tonαε";
+  greek.characters += u"0123456789:\u00B7tonαε";
   std::ranges::sort(greek.characters);
   for (const Case& c : cases) {
     TextLine line;
     for (int x = 0; x < 260; x += 25) line.spine.push_back({x, 100, x + 20, 130});
     line.size = 30;
     line.specks.push_back({.box = c.dot, .ink = c.ink > 0 ? c.ink : Width(c.dot) * Height(c.dot)});
+    if (!IsEmpty(c.other)) line.specks.push_back({.box = c.other, .ink = Width(c.other) * Height(c.other)});
+    if (c.figures_foot > 0) {
+      for (const int left : {100, 115, 130, 148}) {
+        line.blobs.push_back({.box = {left, c.figures_foot - 24, left + 12, c.figures_foot}, .ink = 100});
+      }
+    }
     const std::u16string_view letters = c.latin ? u"ton" : u"τοη";
     std::vector<Symbol> symbols = {{.code = letters[0], .starts_word = true, .box = {60, 110, 75, 130}},
                                    {.code = letters[1], .box = {76, 110, 90, 130}},

@@ -274,7 +274,7 @@ TEST(ScriptTwins, AVietnameseSyllableReadWithoutItsMarksTakesThemFromTheVietname
 // script's data alone, when that is one word of the script with at least half as many letters, or as many for a word
 // of three; a word of two letters, or of three read more surely than a longer guess could be, gives way only to a word
 // that the script's dictionary knows. A sure Latin word, one of one letter, an abbreviation, or a speck read alone in
-// its place stays as read.
+// its place stays as read; but for one small letter and a stop that the script's data reads as its own.
 TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
   constexpr int kSure = 2, kDoubtful = 70, kFairlySure = 12;
   const struct {
@@ -329,6 +329,13 @@ TEST(ScriptTwins, ALatinGuessAmongGreekOrCyrillicWordsTakesTheScriptsReading) {
       {u"ім'я Т. I. Шевченка", u"ім'я Т. Г. Шевченка", u"ім'я Т. Г. Шевченка", kSure, 1, "ukr"},
       {u"при Екатерине II. Город", u"при Екатерине П. Город", u"при Екатерине II. Город", kSure, 0, "rus"},
       {u"книги J. R. R. Tolkien", u"книги Л. К. К. Тоікіеп", u"книги J. R. R. Tolkien", kSure, 0, "rus"},
+      // A word of the script abbreviated to its first small letter, read with the Latin letter of its shape; one whose
+      // letter has a twin is the twins' rule's to write, and a script's reading without the stop, or Latin words
+      // around, leave it.
+      {u"Ο k. Παπαδόπουλος", u"Ο κ. Παπαδόπουλος", u"Ο κ. Παπαδόπουλος", kSure},
+      {u"Ο k. Παπαδόπουλος", u"Ο κ Παπαδόπουλος", u"Ο k. Παπαδόπουλος", kSure},
+      {u"στη v. Σμύρνη", u"στη ν. Σμύρνη", u"στη v. Σμύρνη", kSure, 0},
+      {u"the k. value", u"της κ. ναλυε", u"the k. value", kSure, 0},
       // Without the data of such a script, nothing is read again.
       {u"ανοίγει xhelvet στις", u"ανοίγει κλείνει στις", u"ανοίγει xhelvet στις", kDoubtful, 0, ""},
   };
@@ -612,6 +619,49 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
     WritePercentSignsAsReadInLatin(symbols, greek, [&] { return SymbolsOf(c.latin); });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
+}
+
+// A number whose figures the Greek or Russian data doubts takes the Latin reading of its columns where the Latin data
+// is sure of it, as a number, with the sign of a change and the percent sign where it reads them; the script's
+// brackets and closing marks stay. A number that the script's data is sure of, a Latin reading in doubt, one that is
+// no number or two words, and a zone read with the Latin data alone stay.
+TEST(ScriptTwins, FiguresThatTheScriptsDataDoubtsTakeTheSureLatinReading) {
+  constexpr int kDoubt = 30, kSure = 5;
+  struct Case {
+    std::u16string_view read, latin, written;
+    int script_doubt = kDoubt, latin_doubt = kSure;
+  };
+  const Case cases[] = {
+      {u"το 2.350.000 ευρώ", u"to 2.450.000 evpw", u"το 2.450.000 ευρώ"},
+      {u"στο 240  το", u"oto 24,0 to", u"στο 24,0 το"},
+      {u"ήταν (9193). Η", u"htav (+19%). H", u"ήταν (+19%). Η"},
+      {u"το 4650 των", u"to 46% tov", u"το 46% των"},
+      {u"το 1796· σήμερα", u"to 17%: onpepa", u"το 17%· σήμερα"},
+      {u"το 3690. των", u"to 36%  tov", u"το 36% των"},
+      {u"в 1915 году", u"B 1913 rogy", u"в 1913 году"},
+      {u"το 2.350.000 ευρώ", u"to 2.450.000 evpw", u"το 2.350.000 ευρώ", 0},
+      {u"το 2.350.000 ευρώ", u"to 2.450.000 evpw", u"το 2.350.000 ευρώ", kDoubt, 40},
+      {u"ώρα 12100 των", u"wpa 15:00 tov", u"ώρα 12100 των"},
+      {u"το 2409 των", u"to 24 09 tov", u"το 2409 των"},
+      {u"ήταν (9193). Η", u"htav +19%). H", u"ήταν (9193). Η"},
+  };
+  const Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
+  const Alphabet russian{.languages = "rus", .scripts = SCRIPT_CYRILLIC, .twin_script_languages = "rus"};
+  const Alphabet english{.languages = "eng", .scripts = SCRIPT_LATIN};
+  const auto doubted = [](std::u16string_view text, int figures, int others) {
+    std::vector<Symbol> symbols = SymbolsOf(text);
+    for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? figures : others;
+    return symbols;
+  };
+  for (const Case& c : cases) {
+    std::vector<Symbol> symbols = doubted(c.read, c.script_doubt, 0);
+    WriteDoubtfulFiguresAsReadInLatin(symbols, c.read.starts_with(u"в") ? russian : greek,
+                                      [&] { return doubted(c.latin, c.latin_doubt, c.latin_doubt); });
+    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
+  }
+  std::vector<Symbol> symbols = doubted(u"the 2.350.000 euro", kDoubt, 0);
+  WriteDoubtfulFiguresAsReadInLatin(symbols, english, [&] { return doubted(u"the 2.450.000 euro", kSure, kSure); });
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "the 2.350.000 euro");
 }
 
 // The Serbian data has no question mark: a figure or a "г" read for one after a word of Cyrillic letters is the mark

@@ -610,6 +610,7 @@ void PutClosingMarksAfterNumbers(BlockText& text) {
 namespace {
 
 constexpr std::string_view kArabicComma = "\u060C", kArabicSemicolon = "\u061B", kHamza = "\u0621";
+constexpr std::string_view kClosingGuillemet = "\u00BB";
 
 bool IsArabicLetter(const BlockSymbol& symbol) {
   std::string_view rest = symbol.text;
@@ -629,10 +630,38 @@ RECT LeftmostInkOf(const RECT& box, const InkPiecesOf& ink_pieces) {
   return first < box.right ? RECT{first, box.top, end, box.bottom} : box;
 }
 
+// A guillemet is two chevrons or arcs side by side, alike in height and foot. Set apart, the second is the next run of
+// ink columns to the right, no further from the first than its width, within the band of the first's height and half
+// of it above and below, where a letter's stroke beside a comma runs out of the band. Set close, the two stand as one
+// run of columns whose middle rows cross ink twice; the comma's stroke crosses each row once.
+bool IsAGuillemet(const RECT& ink, const InkPiecesOf& ink_pieces) {
+  constexpr int kLeastLikeHeightPercent = 70;  // of the taller of the two
+  const int width = ink.right - ink.left, height = ink.bottom - ink.top;
+  const auto has_ink = [&](int x, int y) { return !ink_pieces({x, y, x + 1, y + 1}).empty(); };
+  for (int y = ink.top + height / 3; y < ink.bottom - height / 3; ++y) {
+    int runs = 0;
+    for (int x = ink.left; x < ink.right; ++x) runs += has_ink(x, y) && (x == ink.left || !has_ink(x - 1, y));
+    if (runs >= 2) return true;
+  }
+  const RECT band = {ink.right, ink.top - height / 2, ink.right + 3 * width, ink.bottom + height / 2};
+  const RECT next = LeftmostInkOf(band, ink_pieces);
+  if (next == band || next.left - ink.right > width) return false;
+  const std::vector<RECT> pieces = ink_pieces(next);
+  if (pieces.size() != 1) return false;
+  const int next_height = pieces.front().bottom - pieces.front().top;
+  return 100 * std::min(height, next_height) >= kLeastLikeHeightPercent * std::max(height, next_height) &&
+         std::abs(pieces.front().bottom - ink.bottom) * 4 <= height;
+}
+
+// Where the foot of a mark read in the comma's place must stand: a guillemet's chevron, which may also pass for the
+// comma's stroke, stands clear above the baseline.
+enum class CommaFoot { kNotBelowTheBaseline, kOnTheBaseline };
+
 // The Arabic comma, a comma turned over, is one stroke taller than it is wide that stands on the baseline, a good
 // deal taller than a full stop and well short of the letters; the Latin comma hangs below the baseline, and a colon or
 // a semicolon is two pieces of ink.
-bool HasArabicCommaInk(const BlockLine& line, const BlockSymbol& mark, const InkPiecesOf& ink_pieces) {
+bool HasArabicCommaInk(const BlockLine& line, const BlockSymbol& mark, const InkPiecesOf& ink_pieces,
+                       CommaFoot foot = CommaFoot::kNotBelowTheBaseline) {
   constexpr int kTallnessPercent = 135;      // of the stroke's width
   constexpr int kLowestPercent = 14;         // of the line's height
   constexpr int kHighestPercent = 40;        // of the line's height
@@ -644,9 +673,13 @@ bool HasArabicCommaInk(const BlockLine& line, const BlockSymbol& mark, const Ink
   if (pieces.size() != 1) return false;
   const RECT& ink = pieces.front();
   const int width = ink.right - ink.left, height = ink.bottom - ink.top;
-  return width > 0 && 100 * height >= kTallnessPercent * width && 100 * height >= kLowestPercent * line_height &&
-         100 * height <= kHighestPercent * line_height && 2 * (ink.bottom - line.box.top) > line_height &&
-         ink.bottom - *line.baseline <= std::max(kBaselineSlack, kBelowBaselinePercent * height / 100);
+  const int slack = std::max(kBaselineSlack, kBelowBaselinePercent * height / 100);
+  const bool comma_stroke = width > 0 && 100 * height >= kTallnessPercent * width &&
+                            100 * height >= kLowestPercent * line_height &&
+                            100 * height <= kHighestPercent * line_height &&
+                            2 * (ink.bottom - line.box.top) > line_height && ink.bottom - *line.baseline <= slack;
+  if (!comma_stroke || foot == CommaFoot::kNotBelowTheBaseline) return comma_stroke;
+  return *line.baseline - ink.bottom <= slack && !IsAGuillemet(ink, ink_pieces);
 }
 
 bool HasArabicLetter(const BlockLine& line) {
@@ -680,6 +713,12 @@ void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesO
       };
       if ((read_as_other_mark || (mark.text == kHamza && known_without_hamza())) &&
           HasArabicCommaInk(line, mark, ink_pieces)) {
+        mark.text = kArabicComma;
+      }
+      // Arabic quotes with guillemets, and the data reads the comma as the closing one in some faces ("دينار»"): the
+      // comma stands on the baseline as one stroke, the guillemet is two chevrons above it.
+      if (mark.text == kClosingGuillemet && after_letter &&
+          HasArabicCommaInk(line, mark, ink_pieces, CommaFoot::kOnTheBaseline)) {
         mark.text = kArabicComma;
       }
     }

@@ -55,6 +55,9 @@ constexpr char16_t kFirstPolytonic = u'\u1F00', kLastPolytonic = u'\u1FFF';
 constexpr size_t kFewestSymbolsOfAPercentage = 3;
 // The recogniser is mostly unsure of the figures that it reads for the sign, and then the number is read again.
 constexpr int kLeastDoubtOfAPercentageReadAsFigures = 20;
+// A figure that the script's data reads with this doubt or more is read again; the Latin data is sure of its own
+// reading below it.
+constexpr int kLeastDoubtOfFiguresReadAgain = 20;
 // The pairs of figures that the Greek data reads, sure of them, for the sign's two rings in some faces ("3696" for
 // "36%" in Noto Sans, "3666" in FreeSerif, "3,500" for "3,5%" in FreeSerif, "8,526" in Lato, "11,236" in Lato at
 // 150 dpi, "31,290" for "+1,2%" in GFS Neohellenic): a number that ends in one of them is read again however sure it
@@ -160,6 +163,36 @@ AccentElsewhere AccentInWordBesides(std::span<const Symbol> symbols, size_t i) {
   return AccentElsewhere::kNo;
 }
 
+// Monotonic Greek sets one tonos on a word, and a dialytika on an iota or an upsilon that makes no sound of one with
+// the vowel before it ("προϋπολογισμό", "Ευρωπαϊκή"). The recogniser reads such a dialytika as a tonos, or as a
+// breathing and an accent, and so gives the word two tonoi: the earlier, on an iota or an upsilon after a vowel that it
+// would pair with, is the dialytika. A second tonos on the last syllable is an enclitic's ("άνθρωποί μας") and stays.
+void WriteDialytikaReadAsTonos(std::span<Symbol> symbols, const Alphabet& alphabet) {
+  const auto base_and_tonos = [](char16_t code) {
+    const std::u16string parts = decompose_uni(code);
+    const char16_t base = parts.empty() ? code : static_cast<char16_t>(tolower_uni(parts.front()));
+    return std::pair(base, parts.size() > 1 && IsIn(parts, kTonos));
+  };
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const auto [base, tonos] = base_and_tonos(symbols[i].code);
+    if (!tonos || (base != u'ι' && base != u'υ') || symbols[i].starts_word) continue;
+    const auto [before, tonos_before] = base_and_tonos(symbols[i - 1].code);
+    const std::u16string pair{before, base};
+    if (tonos_before || std::ranges::count(kDiphthongs, pair) == 0) continue;
+    const auto [first, end] = LettersOfWordAt(symbols, i);
+    const bool tonos_after = std::any_of(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                         symbols.begin() + static_cast<std::ptrdiff_t>(end),
+                                         [&](const Symbol& symbol) { return base_and_tonos(symbol.code).second; });
+    if (!tonos_after) continue;
+    const bool capital = isupper_uni(symbols[i].code);
+    const std::u16string composed =
+        compose_uni(std::u16string{capital ? static_cast<char16_t>(toupper_uni(base)) : base, kDialytika});
+    if (composed.size() != 1 || !alphabet.Allows(composed.front())) continue;
+    symbols[i].alternatives.insert(symbols[i].alternatives.begin(), symbols[i].code);
+    symbols[i].code = composed.front();
+  }
+}
+
 }  // namespace
 
 bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
@@ -179,6 +212,7 @@ bool FitToAlphabet(std::vector<Symbol>& symbols, const Alphabet& alphabet) {
     symbol.code = CODE_REJECTED;
     all_fit = false;
   }
+  if (alphabet.scripts & SCRIPT_GREEK) WriteDialytikaReadAsTonos(symbols, alphabet);
   return all_fit;
 }
 
@@ -596,6 +630,7 @@ void ReadLatinWordsSpeltInTheScript(const LineImage& image, const RECT& ink, con
     return *latin;
   };
   WriteRomanNumeralsAsReadInLatin(symbols, alphabet, read_in_latin);
+  WriteDoubtfulFiguresAsReadInLatin(symbols, alphabet, read_in_latin);
   WritePercentSignsAsReadInLatin(symbols, alphabet, read_in_latin);
   WriteQuestionMarksAsReadInLatin(symbols, alphabet, ink.right, read_in_latin);
   WriteOrdinalOnesAsReadInLatin(symbols, alphabet, read_in_latin);
@@ -2542,6 +2577,27 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
 // of Greek it is told among them: a solid dot of a point's size, its foot well over the baseline and its top no higher
 // than the small letters', after the word's last letter or figure and nearer to it than to the next word. The narrow
 // figure one of some faces stands farther from it than half the letters' height.
+namespace {
+
+// The foot of a word's letters: the highest foot of its blobs a letter's height tall, where that stands above the
+// line's baseline. A word whose letters mostly reach below the baseline ("γραμμές" in a face whose ς descends) pulls
+// the line's fit down under it, and a full stop on the true baseline would look raised.
+int FootOfTheWord(const TextLine& line, std::span<const Symbol> word, int baseline) {
+  constexpr double kShortestLetter = 0.33;  // of the line's letter size
+  int foot = baseline;
+  for (const Blob& blob : line.blobs) {
+    if (Height(blob.box) < kShortestLetter * line.size) continue;
+    const int centre = Center(blob.box).x;
+    if (std::ranges::any_of(word, [&](const Symbol& symbol) {
+          return !IsEmpty(symbol.box) && centre >= symbol.box.left && centre < symbol.box.right;
+        }))
+      foot = std::min(foot, blob.box.bottom);
+  }
+  return foot;
+}
+
+}  // namespace
+
 void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr double kWidestGapBefore = 0.75;  // letter sizes between the word's ink and the dot
   if (line.size <= 0 || line.specks.empty() || !(alphabet.scripts & SCRIPT_GREEK) || !alphabet.Allows(kMiddleDot)) {
@@ -2551,30 +2607,46 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
   const std::optional<int> small_letters = XHeightOfSmallLetters(symbols, line);
   if (!small_letters || *small_letters <= 0) return;
   const int x_height = *small_letters;
-  const auto is_raised_point = [&](const Blob& blob) {
+  const auto is_point = [&](const Blob& blob) {
     const int width = Width(blob.box), height = Height(blob.box);
     const double widest = kWidestPoint * line.size, smallest = std::max(kSmallestPoint * line.size, 1.0);
-    if (width > widest || height > widest || width < smallest || height < smallest ||
-        blob.ink < kLeastPointFill * width * height ||
-        std::max(width, height) > kMostPointElongation * std::min(width, height)) {
-      return false;
-    }
-    const int baseline = line.BaselineAt(Center(blob.box).x);
-    return baseline - blob.box.bottom >= kLowestAnoTeleiaFoot * x_height &&
-           baseline - blob.box.top <= kHighestSmallLetterRise * x_height;
+    return width <= widest && height <= widest && width >= smallest && height >= smallest &&
+           blob.ink >= kLeastPointFill * width * height &&
+           std::max(width, height) <= kMostPointElongation * std::min(width, height);
+  };
+  const auto is_raised_point = [&](const Blob& blob, int foot) {
+    return is_point(blob) && foot - blob.box.bottom >= kLowestAnoTeleiaFoot * x_height &&
+           foot - blob.box.top <= kHighestSmallLetterRise * x_height;
   };
   const auto unclaimed = [&](const RECT& box) {
     return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
+  };
+  // A colon that the recogniser left out is two such points, one over the other: the upper is no ano teleia.
+  const auto other_dot_of_a_colon = [&](const Blob& dot) {
+    const auto stacked = [&](const Blob& blob) {
+      return &blob != &dot && OverlapWidth(blob.box, dot.box) > 0 &&
+             (blob.box.top >= dot.box.bottom || blob.box.bottom <= dot.box.top) && is_point(blob) &&
+             unclaimed(blob.box);
+    };
+    const auto speck = std::ranges::find_if(line.specks, stacked);
+    if (speck != line.specks.end()) return &*speck;
+    const auto blob = std::ranges::find_if(line.blobs, stacked);
+    return blob != line.blobs.end() ? &*blob : nullptr;
   };
   for (size_t i = symbols.size(); i-- > 0;) {
     const Symbol& last = symbols[i];
     const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word;
     if (!ends_word || IsEmpty(last.box) || !EndsAClause(last.code)) continue;
+    size_t first = i;
+    while (first > 0 && !symbols[first].starts_word) --first;
+    const int foot =
+        FootOfTheWord(line, std::span(symbols).subspan(first, i + 1 - first), line.BaselineAt(Center(last.box).x));
     const int next_left = i + 1 < symbols.size() && !IsEmpty(symbols[i + 1].box) ? symbols[i + 1].box.left : INT_MAX;
     const auto dot = std::ranges::find_if(line.specks, [&](const Blob& blob) {
       const int gap = blob.box.left - last.box.right;
       return gap >= 0 && gap <= kWidestGapBefore * line.size && blob.box.right <= next_left &&
-             (next_left == INT_MAX || gap < next_left - blob.box.right) && unclaimed(blob.box) && is_raised_point(blob);
+             (next_left == INT_MAX || gap < next_left - blob.box.right) && unclaimed(blob.box) &&
+             is_raised_point(blob, foot);
     });
     if (dot == line.specks.end()) continue;
     Symbol read{.code = kMiddleDot,
@@ -2582,6 +2654,11 @@ void ReadAnoTeleiaLeftOut(const TextLine& line, std::vector<Symbol>& symbols, co
                 .rough_centre = Center(dot->box).x,
                 .box = dot->box,
                 .body = dot->box};
+    if (const Blob* other = other_dot_of_a_colon(*dot)) {
+      if (!alphabet.Allows(u':')) continue;
+      read.code = u':';
+      read.box = read.body = Union(dot->box, other->box);
+    }
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(read));
   }
 }
@@ -3679,6 +3756,75 @@ std::span<const Symbol> WithoutClosingMarks(std::span<const Symbol> word) {
 
 }  // namespace
 
+namespace {
+
+// The brackets that may open a number within its word ("(+19%)").
+constexpr std::u16string_view kMarksBeforeANumber = u"([";
+
+// A word's symbols after the brackets that open it.
+std::span<const Symbol> WithoutOpeningMarks(std::span<const Symbol> word) {
+  size_t first = 0;
+  while (first < word.size() && IsIn(kMarksBeforeANumber, word[first].code)) ++first;
+  return word.subspan(first);
+}
+
+// Whether a reading is a number, with the sign of a change before it and a percent sign after it or without them.
+bool IsNumberWithSigns(std::span<const Symbol> read) {
+  if (!read.empty() && IsIn(kSignsOfAChange, read.front().code)) read = read.subspan(1);
+  if (!read.empty() && read.back().code == u'%') read = read.first(read.size() - 1);
+  return IsNumberRead(read);
+}
+
+// The closing marks that stay after the Latin reading of a number: the script's data knows its own, as the ano
+// teleia that the Latin data reads as a colon. Where the Latin reading has no mark there, a stop or a comma that the
+// script's data read last is the foot of a percent sign's lower ring or a speck.
+std::span<const Symbol> MarksAfterTheLatinNumber(std::span<const Symbol> marks, bool latin_has_marks) {
+  if (!latin_has_marks) {
+    while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
+  }
+  return marks;
+}
+
+}  // namespace
+
+void WriteDoubtfulFiguresAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                       const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (alphabet.twin_script_languages.empty()) return;
+  const auto doubted = [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfFiguresReadAgain; };
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> numbers;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    const std::span<const Symbol> read =
+        WithoutOpeningMarks(WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first)));
+    if (IsNumberRead(FiguresOf(read)) && std::ranges::any_of(read, doubted)) numbers.push_back(index);
+  }
+  if (numbers.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> latin = read_in_latin();
+  for (size_t number = numbers.size(); number-- > 0;) {
+    const Word& word = words[numbers[number]];
+    const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> closed = WithoutClosingMarks(whole);
+    const std::span<const Symbol> read = WithoutOpeningMarks(closed);
+    const std::span<const Symbol> within = ReadingWithin(latin, columns[numbers[number]]);
+    if (WordsOf(within).size() != 1 || std::ranges::any_of(within, doubted)) continue;
+    const std::span<const Symbol> latin_closed = WithoutClosingMarks(within);
+    const std::span<const Symbol> own = WithoutOpeningMarks(latin_closed);
+    const std::span<const Symbol> opening = closed.first(closed.size() - read.size());
+    if (!IsNumberWithSigns(own) || TextOf(opening) != TextOf(latin_closed.first(latin_closed.size() - own.size())) ||
+        TextOf(own) == TextOf(read)) {
+      continue;
+    }
+    std::vector<Symbol> written(opening.begin(), opening.end());
+    written.insert(written.end(), own.begin(), own.end());
+    const std::span<const Symbol> marks =
+        MarksAfterTheLatinNumber(whole.subspan(closed.size()), latin_closed.size() < within.size());
+    written.insert(written.end(), marks.begin(), marks.end());
+    ReplaceWord(symbols, word, written);
+  }
+}
+
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin) {
   if (alphabet.twin_script_languages.empty() || !alphabet.Allows(u'%')) return;
@@ -4099,6 +4245,30 @@ bool IsInitialOfTheScript(std::span<const Symbol> own, const Alphabet& alphabet)
   return script != WordScript::kLatin && (alphabet.scripts & ScriptGroupOf(script));
 }
 
+// A small letter and a full stop: a word abbreviated to its first letter, "κ." of "ο κ. Παπαδόπουλος".
+bool IsAbbreviationToALetter(std::span<const Symbol> word) {
+  return word.size() == 2 && isalpha_uni(word.front().code) && islower_uni(word.front().code) &&
+         word.back().code == u'.';
+}
+
+// The English data beside a Greek or Cyrillic one reads such an abbreviation of the script with the Latin letter of
+// its shape ("k." for "κ."). One whose letter has a twin in the script is the twins' rule's to write; a word of one
+// Latin letter stays otherwise, as a unit or a Latin abbreviation may stand in the text of any script.
+bool IsAbbreviationReadInLatin(std::span<const Symbol> symbols, const Word& word, WordScript around) {
+  if (word.script != WordScript::kLatin || (around != WordScript::kCyrillic && around != WordScript::kGreek)) {
+    return false;
+  }
+  const std::span<const Symbol> read = symbols.subspan(word.first, word.end - word.first);
+  const LookAlikes& twins = around == WordScript::kCyrillic ? kCyrillicLookAlikes : kGreekLookAlikes;
+  return IsAbbreviationToALetter(read) && twins.latin.find(read.front().code) == twins.latin.npos;
+}
+
+// The script's abbreviation read alone in the Latin one's columns: its small letter and the stop.
+bool IsAbbreviationOfTheScript(std::span<const Symbol> own, WordScript around, const Alphabet& alphabet) {
+  return IsAbbreviationToALetter(own) && ScriptOfLetter(own.front().code) == around &&
+         alphabet.Allows(own.front().code);
+}
+
 }  // namespace
 
 void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alphabet& alphabet,
@@ -4112,12 +4282,15 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
     WordScript around;
     bool only_to_a_known_word;
     bool initial = false;
+    bool abbreviation = false;
   };
   std::vector<Guess> guesses;
   for (size_t index = 0; index < words.size(); ++index) {
     const WordScript around = ScriptAroundGuess(symbols, words, index, alphabet);
     if (IsInitialReadInLatin(symbols, words, index)) {
       guesses.push_back({index, around, false, true});
+    } else if (IsAbbreviationReadInLatin(symbols, words[index], around)) {
+      guesses.push_back({index, around, false, false, true});
     } else if (IsLatinGuessAmongTwins(symbols, words, index, alphabet)) {
       guesses.push_back({index, around, false});
     } else if ((IsUnknownLatin(symbols, words[index], alphabet) &&
@@ -4130,12 +4303,16 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
   const std::vector<Symbol> alone = read_alone();
   for (auto guess = guesses.rbegin(); guess != guesses.rend(); ++guess) {
-    const auto [index, around, only_to_a_known_word, initial] = *guess;
+    const auto [index, around, only_to_a_known_word, initial, abbreviation] = *guess;
     const Word& word = words[index];
     const std::span<const Symbol> read = std::span(symbols).subspan(word.first, word.end - word.first);
     const std::span<const Symbol> own = ReadingWithin(alone, columns[index]);
     if (initial) {
       if (IsInitialOfTheScript(own, alphabet) && alphabet.Allows(own.front().code)) ReplaceWord(symbols, word, own);
+      continue;
+    }
+    if (abbreviation) {
+      if (IsAbbreviationOfTheScript(own, around, alphabet)) ReplaceWord(symbols, word, own);
       continue;
     }
     const std::vector<Word> own_words = WordsOf(own);

@@ -415,6 +415,14 @@ void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& a
 void WriteRomanNumeralsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                      const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// The Greek and Cyrillic data read figures less well than the Latin data: where they doubt a figure they have mostly
+// read it wrongly ("2.350.000" for "2.450.000", "240" for "24,0", "(9193" for "(+19%)"). A number so read, in a zone of
+// Greek or Cyrillic text, takes the Latin reading of its columns, `read_in_latin`, where that is one number of which
+// the Latin data is sure, with the sign of a change before it and a percent sign after it where it reads them; the
+// brackets and the marks that close the number stay as the script's data read them.
+void WriteDoubtfulFiguresAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                       const std::function<std::vector<Symbol>()>& read_in_latin);
+
 // The Greek data has no percent sign, and reads one after figures as two more figures ("5,606" for "5,6%"), mostly
 // with little confidence, and in some faces sure of the figures that the sign's rings look like ("3696" for "36%"). A
 // number so read in a zone of Greek or Cyrillic text takes the Latin reading of its columns, `read_in_latin`, where
