@@ -519,6 +519,58 @@ TEST(StopsBeforeCommas, AStopAndACommaBeforeAClosingQuoteAreBothRead) {
   }
 }
 
+// "Dr" at the end of a line, on a baseline at row 130, letters 30 pixels high; the recogniser left out the mark after
+// it. The r's stem and the arm that reaches over the stop of a face that kerns it.
+TEST(StopsAtTheLineEnd, AnUnreadMarkCloseAfterTheLastLetterIsRead) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 30;
+  const Blob capital = SolidBlob(100, 100, 118, 130);
+  Blob r = SolidBlob(121, 110, 126, 130);
+  for (int y = 110; y < 114; ++y) r.Add({y, 126, 134});
+  const struct {
+    const char* what;
+    std::vector<Blob> marks;
+    std::u16string read, alphabet, expected;
+  } cases[] = {
+      {"a stop", {SolidBlob(137, 126, 141, 130)}, u"Dr", u"", u"Dr."},
+      {"a comma", {SolidBlob(137, 126, 141, 137)}, u"Dr", u"", u"Dr,"},
+      {"a stop kerned under the arm", {SolidBlob(131, 126, 136, 130)}, u"Dr", u"", u"Dr."},
+      {"a stop read", {SolidBlob(137, 126, 141, 130)}, u"Dr.", u"", u"Dr."},
+      {"a speck a space away", {SolidBlob(150, 126, 154, 130)}, u"Dr", u"", u"Dr"},
+      {"a raised dot", {SolidBlob(137, 104, 141, 108)}, u"Dr", u"", u"Dr"},
+      {"a speck over the baseline", {SolidBlob(137, 122, 141, 126)}, u"Dr", u"", u"Dr"},
+      {"a stroke", {SolidBlob(137, 112, 140, 130)}, u"Dr", u"", u"Dr"},
+      {"more ink left out", {SolidBlob(137, 126, 141, 130), SolidBlob(145, 104, 148, 112)}, u"Dr", u"", u"Dr"},
+      {"beyond the alphabet", {SolidBlob(137, 126, 141, 130)}, u"Dr", u"Dr", u"Dr"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {capital, r};
+    line.blobs.insert(line.blobs.end(), c.marks.begin(), c.marks.end());
+    // The snapping to the ink gave the letter the stop kerned under it.
+    RECT last = r.box;
+    for (const Blob& mark : c.marks) {
+      if (mark.box.left < r.box.right) last = Union(last, mark.box);
+    }
+    std::vector<Symbol> symbols = {{.code = u'D', .starts_word = true, .box = capital.box},
+                                   {.code = u'r', .box = last}};
+    if (c.read.size() == 3) symbols.push_back({.code = u'.', .box = c.marks.front().box});
+    ReadStopsLeftOutAtTheLineEnd(line, symbols, Alphabet{.characters = c.alphabet});
+    const std::u16string codes = TextRead(symbols);
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (codes.size() == 3 && c.read.size() == 2) {
+      EXPECT_EQ(symbols[2].box, c.marks.front().box) << c.what;
+      EXPECT_EQ(symbols[1].box, r.box) << c.what;
+    }
+  }
+  // Under a letter over which no face kerns a stop, the ink is a piece cut from the letter: the end of a c's stroke.
+  line.blobs = {capital, r, SolidBlob(131, 126, 136, 130)};
+  std::vector<Symbol> symbols = {{.code = u'D', .starts_word = true, .box = capital.box},
+                                 {.code = u'c', .box = Union(r.box, line.blobs[2].box)}};
+  ReadStopsLeftOutAtTheLineEnd(line, symbols, Alphabet{});
+  EXPECT_EQ(TextRead(symbols), u"Dc");
+}
+
 }  // namespace
 }  // namespace velmora::reader
 

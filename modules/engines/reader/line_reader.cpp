@@ -2536,6 +2536,50 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
   }
 }
 
+void ReadStopsLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  // A stop is set after its word's last letter about as close as the letters of the word stand: in letter sizes.
+  constexpr double kWidestGapBeforeAStop = 0.4;
+  // A stop rests on the baseline, where a speck may lie a little over it: in letter sizes, and at least this many
+  // pixels.
+  constexpr double kMostRiseOverTheBaseline = 0.1;
+  constexpr int kFewestPixels = 2;
+  // The letters over whose arm, bar or serif a face kerns the stop after them. Under any other the ink is a piece that
+  // binarizing cut from the letter, such as the end of a c's lower stroke.
+  constexpr std::u16string_view kLettersKernedOverAStop = u"rfvwyFPTVWY7";
+  if (line.size <= 0 || line.stops || line.lone_dash || symbols.empty()) return;
+  const Symbol& last = symbols.back();
+  if (IsEmpty(last.box) || !(isalpha_uni(last.code) || isdigit_uni(last.code))) return;
+  // The snapping to the ink may have given the last letter the stop's ink as well, as it gives a letter a dot that
+  // the recogniser left out beside it.
+  const RECT ink = InkWithoutSeparators(line, last);
+  // The ink past the last letter: one piece alone that no other symbol took, or the recogniser left out more than a
+  // stop. A face may kern the stop under the arm of an r or the bar of a T.
+  const Blob* mark = nullptr;
+  for (const Blob& blob : line.blobs) {
+    if (blob.box.right <= ink.right) continue;
+    if (mark != nullptr) return;
+    mark = &blob;
+  }
+  if (mark == nullptr || mark->box.left - ink.right > kWidestGapBeforeAStop * line.size) return;
+  if (mark->box.left < ink.right && !IsIn(kLettersKernedOverAStop, last.code)) return;
+  const bool claimed = std::ranges::any_of(symbols.begin(), symbols.end() - 1, [&](const Symbol& symbol) {
+    return !IsEmpty(symbol.box) && Overlaps(symbol.box, mark->box);
+  });
+  if (claimed) return;
+  const int baseline = line.BaselineAt(Center(mark->box).x);
+  const int most_rise = std::max(kFewestPixels, static_cast<int>(std::lround(kMostRiseOverTheBaseline * line.size)));
+  if (baseline - mark->box.bottom > most_rise) return;
+  const char16_t code = SeparatorOf(*mark, baseline, line.size);
+  if (code == 0 || !alphabet.Allows(code)) return;
+  const int uncertainty = last.uncertainty;
+  symbols.back().box = ink;
+  symbols.push_back({.code = code,
+                     .uncertainty = uncertainty,
+                     .rough_centre = Center(mark->box).x,
+                     .box = mark->box,
+                     .body = mark->box});
+}
+
 // The ano teleia of Greek closes a clause with a dot raised to the middle of the small letters or to their top, set
 // close after the last letter or figure of a word ("το 2021· η"). A face may set it no larger than a full stop, and
 // there, alone over the baseline, it is as dust is to the line finder, which leaves it out with the specks. On a line
@@ -5006,6 +5050,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadListBulletsByTheirInk(line, symbols, alphabet);
   ReadListRingsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
+  ReadStopsLeftOutAtTheLineEnd(line, symbols, alphabet);
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);
