@@ -521,7 +521,7 @@ TEST(StopsBeforeCommas, AStopAndACommaBeforeAClosingQuoteAreBothRead) {
 
 // "Dr" at the end of a line, on a baseline at row 130, letters 30 pixels high; the recogniser left out the mark after
 // it. The r's stem and the arm that reaches over the stop of a face that kerns it.
-TEST(StopsAtTheLineEnd, AnUnreadMarkCloseAfterTheLastLetterIsRead) {
+TEST(MarksAtTheLineEnd, AnUnreadMarkCloseAfterTheLastLetterIsRead) {
   TextLine line;
   line.spine = {{100, 100, 300, 130}};
   line.size = 30;
@@ -555,7 +555,7 @@ TEST(StopsAtTheLineEnd, AnUnreadMarkCloseAfterTheLastLetterIsRead) {
     std::vector<Symbol> symbols = {{.code = u'D', .starts_word = true, .box = capital.box},
                                    {.code = u'r', .box = last}};
     if (c.read.size() == 3) symbols.push_back({.code = u'.', .box = c.marks.front().box});
-    ReadStopsLeftOutAtTheLineEnd(line, symbols, Alphabet{.characters = c.alphabet});
+    ReadMarksLeftOutAtTheLineEnd(line, symbols, Alphabet{.characters = c.alphabet});
     const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, c.expected) << c.what;
     if (codes.size() == 3 && c.read.size() == 2) {
@@ -567,8 +567,39 @@ TEST(StopsAtTheLineEnd, AnUnreadMarkCloseAfterTheLastLetterIsRead) {
   line.blobs = {capital, r, SolidBlob(131, 126, 136, 130)};
   std::vector<Symbol> symbols = {{.code = u'D', .starts_word = true, .box = capital.box},
                                  {.code = u'c', .box = Union(r.box, line.blobs[2].box)}};
-  ReadStopsLeftOutAtTheLineEnd(line, symbols, Alphabet{});
+  ReadMarksLeftOutAtTheLineEnd(line, symbols, Alphabet{});
   EXPECT_EQ(TextRead(symbols), u"Dc");
+}
+
+// "in!" at the end of a line, on a baseline at row 130, small letters 30 pixels high; the recogniser left out the
+// closing quote after the exclamation mark.
+TEST(MarksAtTheLineEnd, AnUnreadQuoteAfterTheLastMarkIsRead) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 30;
+  const Blob letter = SolidBlob(100, 100, 116, 130), stroke = SolidBlob(120, 92, 124, 122),
+             dot = SolidBlob(120, 126, 124, 130);
+  const struct {
+    const char* what;
+    std::vector<Blob> marks;
+    std::u16string alphabet, expected;
+  } cases[] = {
+      {"a single quote", {SolidBlob(128, 93, 132, 104)}, u"", u"n!\u2019"},
+      {"a double quote", {SolidBlob(128, 93, 132, 104), SolidBlob(135, 93, 139, 104)}, u"", u"n!\u201D"},
+      {"a plain quote", {SolidBlob(128, 93, 132, 104)}, u"n!'", u"n!'"},
+      {"a speck on the baseline", {SolidBlob(128, 126, 132, 130)}, u"", u"n!"},
+      {"a stroke down among the letters", {SolidBlob(128, 108, 132, 122)}, u"", u"n!"},
+      {"a stroke a space away", {SolidBlob(140, 93, 144, 104)}, u"", u"n!"},
+      {"strokes apart", {SolidBlob(128, 93, 132, 104), SolidBlob(142, 93, 146, 104)}, u"", u"n!"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {letter, stroke, dot};
+    line.blobs.insert(line.blobs.end(), c.marks.begin(), c.marks.end());
+    std::vector<Symbol> symbols = {{.code = u'n', .starts_word = true, .box = letter.box},
+                                   {.code = u'!', .box = Union(stroke.box, dot.box)}};
+    ReadMarksLeftOutAtTheLineEnd(line, symbols, Alphabet{.characters = c.alphabet});
+    EXPECT_EQ(TextRead(symbols), c.expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -2536,48 +2536,89 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
   }
 }
 
-void ReadStopsLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
-  // A stop is set after its word's last letter about as close as the letters of the word stand: in letter sizes.
-  constexpr double kWidestGapBeforeAStop = 0.4;
+namespace {
+
+// The mark that the ink past a line's reading makes after the last symbol, `last`: none where it is no mark that
+// closes there.
+char16_t MarkPastTheReading(const TextLine& line, const Symbol& last, std::span<const Blob* const> pieces) {
   // A stop rests on the baseline, where a speck may lie a little over it: in letter sizes, and at least this many
   // pixels.
   constexpr double kMostRiseOverTheBaseline = 0.1;
   constexpr int kFewestPixels = 2;
+  // A quote hangs over the small letters, its foot this many letter sizes over the baseline at least, and its top no
+  // lower than the top of the mark before it, less this share of that mark's height.
+  constexpr double kLowestQuoteFoot = 0.5;
+  constexpr double kQuoteTopSlack = 0.2;
+  // The two strokes of a double quote stand level and close: their tops this share of their height apart at most, and
+  // the gap between them no wider than this many widths of a stroke.
+  constexpr double kLevelStrokes = 0.25;
+  constexpr double kWidestStrokeGap = 1.5;
+  constexpr char16_t kClosingDoubleQuote = u'\u201D';
+  const int baseline = line.BaselineAt(Center(pieces.front()->box).x);
+  if (isalpha_uni(last.code) || isdigit_uni(last.code)) {
+    const Blob& mark = *pieces.front();
+    const int most_rise = std::max(kFewestPixels, static_cast<int>(std::lround(kMostRiseOverTheBaseline * line.size)));
+    if (pieces.size() != 1 || baseline - mark.box.bottom > most_rise) return 0;
+    return SeparatorOf(mark, baseline, line.size);
+  }
+  const auto stroke = [&](const Blob& blob) {
+    const RECT& box = blob.box;
+    return Height(box) > Width(box) && Height(box) < line.size &&
+           box.bottom <= baseline - kLowestQuoteFoot * line.size &&
+           box.top <= last.box.top + kQuoteTopSlack * Height(last.box);
+  };
+  if (!std::ranges::all_of(pieces, [&](const Blob* piece) { return stroke(*piece); })) return 0;
+  if (pieces.size() == 1) return kApostrophe;
+  const RECT &first = pieces.front()->box, &second = pieces.back()->box;
+  const bool level = std::abs(first.top - second.top) <= kLevelStrokes * std::max(Height(first), Height(second));
+  const bool close = second.left - first.right <= kWidestStrokeGap * std::max(Width(first), Width(second));
+  return level && close ? kClosingDoubleQuote : 0;
+}
+
+}  // namespace
+
+void ReadMarksLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  // A mark is set after its word's last letter, or a closing quote after the stop or the question or exclamation mark
+  // that ends the sentence, about as close as the letters of a word stand: in letter sizes.
+  constexpr double kWidestGapBeforeAMark = 0.4;
   // The letters over whose arm, bar or serif a face kerns the stop after them. Under any other the ink is a piece that
   // binarizing cut from the letter, such as the end of a c's lower stroke.
   constexpr std::u16string_view kLettersKernedOverAStop = u"rfvwyFPTVWY7";
+  // The marks that a closing quote follows.
+  constexpr std::u16string_view kMarksBeforeAClosingQuote = u".,!?";
+  constexpr size_t kMostPieces = 2;  // the strokes of a double quote
   if (line.size <= 0 || line.stops || line.lone_dash || symbols.empty()) return;
   const Symbol& last = symbols.back();
-  if (IsEmpty(last.box) || !(isalpha_uni(last.code) || isdigit_uni(last.code))) return;
+  const bool letter = isalpha_uni(last.code) || isdigit_uni(last.code);
+  if (IsEmpty(last.box) || !(letter || IsIn(kMarksBeforeAClosingQuote, last.code))) return;
   // The snapping to the ink may have given the last letter the stop's ink as well, as it gives a letter a dot that
   // the recogniser left out beside it.
-  const RECT ink = InkWithoutSeparators(line, last);
-  // The ink past the last letter: one piece alone that no other symbol took, or the recogniser left out more than a
-  // stop. A face may kern the stop under the arm of an r or the bar of a T.
-  const Blob* mark = nullptr;
+  const RECT ink = letter ? InkWithoutSeparators(line, last) : last.box;
+  // The ink past the last symbol, from left to right: one mark, or the two strokes of a double quote; or the
+  // recogniser left out more than a mark. A face may kern the stop under the arm of an r or the bar of a T.
+  std::vector<const Blob*> pieces;
   for (const Blob& blob : line.blobs) {
-    if (blob.box.right <= ink.right) continue;
-    if (mark != nullptr) return;
-    mark = &blob;
+    if (blob.box.right > ink.right) pieces.push_back(&blob);
   }
-  if (mark == nullptr || mark->box.left - ink.right > kWidestGapBeforeAStop * line.size) return;
-  if (mark->box.left < ink.right && !IsIn(kLettersKernedOverAStop, last.code)) return;
+  if (pieces.empty() || pieces.size() > kMostPieces) return;
+  std::ranges::sort(pieces, {}, [](const Blob* piece) { return piece->box.left; });
+  const RECT& first = pieces.front()->box;
+  if (first.left - ink.right > kWidestGapBeforeAMark * line.size) return;
+  if (first.left < ink.right && !(letter && IsIn(kLettersKernedOverAStop, last.code))) return;
   const bool claimed = std::ranges::any_of(symbols.begin(), symbols.end() - 1, [&](const Symbol& symbol) {
-    return !IsEmpty(symbol.box) && Overlaps(symbol.box, mark->box);
+    return !IsEmpty(symbol.box) &&
+           std::ranges::any_of(pieces, [&](const Blob* piece) { return Overlaps(symbol.box, piece->box); });
   });
   if (claimed) return;
-  const int baseline = line.BaselineAt(Center(mark->box).x);
-  const int most_rise = std::max(kFewestPixels, static_cast<int>(std::lround(kMostRiseOverTheBaseline * line.size)));
-  if (baseline - mark->box.bottom > most_rise) return;
-  const char16_t code = SeparatorOf(*mark, baseline, line.size);
-  if (code == 0 || !alphabet.Allows(code)) return;
+  const char16_t mark = MarkPastTheReading(line, last, pieces);
+  if (mark == 0) return;
+  const char16_t code = PlainForm(mark, alphabet);
+  if (!alphabet.Allows(code)) return;
+  RECT box{};
+  for (const Blob* piece : pieces) box = Union(box, piece->box);
   const int uncertainty = last.uncertainty;
   symbols.back().box = ink;
-  symbols.push_back({.code = code,
-                     .uncertainty = uncertainty,
-                     .rough_centre = Center(mark->box).x,
-                     .box = mark->box,
-                     .body = mark->box});
+  symbols.push_back({.code = code, .uncertainty = uncertainty, .rough_centre = Center(box).x, .box = box, .body = box});
 }
 
 // The ano teleia of Greek closes a clause with a dot raised to the middle of the small letters or to their top, set
@@ -5050,7 +5091,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadListBulletsByTheirInk(line, symbols, alphabet);
   ReadListRingsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
-  ReadStopsLeftOutAtTheLineEnd(line, symbols, alphabet);
+  ReadMarksLeftOutAtTheLineEnd(line, symbols, alphabet);
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);

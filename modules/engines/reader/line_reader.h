@@ -274,13 +274,15 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
 // alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
-// At a line's end the recogniser now and then leaves out the full stop after the last word ("seen by Dr" for "seen by
-// Dr." before the name on the next line), though the line keeps its ink. The one piece of ink past the reading, set
-// after the last letter or figure about as close as a word's letters stand, resting on the baseline and shaped as a
-// stop or, with a tail below the baseline, as a comma, is that mark, where the zone's alphabet holds it. Within the
-// letter's columns it is a stop only under a letter over which faces kern one ("r.", "T."). The symbols' boxes are on
-// the page.
-void ReadStopsLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+// At a line's end the recogniser now and then leaves out the mark after the last word, though the line keeps its ink:
+// the full stop ("seen by Dr" for "seen by Dr." before the name on the next line), or the closing quote after a
+// sentence's last mark ("‘Come in!" for "‘Come in!’"). The ink past the reading, set after the last symbol about as
+// close as a word's letters stand, is that mark, where the zone's alphabet holds it: after a letter or a figure, one
+// piece resting on the baseline, shaped as a stop or, with a tail below the baseline, as a comma; within the letter's
+// columns a stop only under a letter over which faces kern one ("r.", "T."). After a stop, a comma, a question or an
+// exclamation mark, one stroke or two level and close that hang over the small letters, no lower than the mark
+// before, taller than wide: a closing single or double quote. The symbols' boxes are on the page.
+void ReadMarksLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // The 4 of old-style figures hangs below the baseline with its arm's tip out to the left, and the recogniser now and
 // then reads a point or a comma before it that the page lacks: "624" as "62.4", "8.54" as "8.5.4". Aligned with the
