@@ -359,9 +359,9 @@ TEST(QuotePairs, AClosingQuoteSetTightAfterACommaIsReadWhole) {
 }
 
 // An elision set close after an opening double quote, "“’Tis", read as the quote alone: the third stroke, left to no
-// letter, is the apostrophe, or the opening single quote where its heavier half is the lower one. A stroke that a
-// symbol takes, one of another height, or one before a word of its own is left as it is. Boxes on the page: the
-// quote's strokes 5 by 9 pixels, then the third stroke, then a T.
+// letter or taken into the letter's box, is the apostrophe, or the opening single quote where its heavier half is the
+// lower one. A stroke that a symbol takes, one of another height, or one before a word of its own is left as it is.
+// Boxes on the page: the quote's strokes 5 by 9 pixels, then the third stroke, then a T.
 TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe) {
   const struct {
     int bottom;       // of the third stroke
@@ -369,10 +369,12 @@ TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe)
     bool claimed;     // by a symbol of its own
     bool apart;       // the T starts a word
     std::u16string_view expected;
+    bool strayed = false;  // the T's box took the stroke in
   } cases[] = {
       {159, true, false, false, u"\u201C\u2019T"}, {159, false, false, false, u"\u201C\u2018T"},
       {159, true, true, false, u"\u201C.T"},       {170, true, false, false, u"\u201CT"},
-      {159, true, false, true, u"\u201CT"},
+      {159, true, false, true, u"\u201CT"},        {159, true, false, false, u"\u201C\u2019T", true},
+      {170, true, false, false, u"\u201CT", true},
   };
   for (const auto& c : cases) {
     std::vector<Blob> ink(4);
@@ -382,8 +384,9 @@ TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe)
       ink[2].Add({y, 140, wide ? 145 : 142});
     }
     for (int y = 150; y < 182; ++y) ink[3].Add({y, 150, 170});
-    std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
-                                   {.code = u'T', .starts_word = c.apart, .box = ink[3].box}};
+    std::vector<Symbol> symbols = {
+        {.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
+        {.code = u'T', .starts_word = c.apart, .box = c.strayed ? Union(ink[2].box, ink[3].box) : ink[3].box}};
     if (c.claimed) symbols.insert(symbols.begin() + 1, {.code = u'.', .box = ink[2].box});
     ReadApostrophesAfterOpeningDoubleQuotes(symbols, ink, Alphabet{});
     std::u16string codes;
@@ -391,6 +394,7 @@ TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe)
     EXPECT_EQ(codes, c.expected) << c.bottom << " " << c.heavy_head << " " << c.claimed << " " << c.apart;
     if (codes.size() == 3 && !c.claimed) {
       EXPECT_EQ(symbols[1].box, ink[2].box);
+      EXPECT_EQ(symbols[2].box, ink[3].box);
     }
   }
   // A double quote whose box took in only its first stroke leaves its second one beside it, which is no apostrophe.

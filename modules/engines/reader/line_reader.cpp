@@ -1053,6 +1053,33 @@ void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const
   }
 }
 
+namespace {
+
+// The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
+// "—’twas" over the apostrophe before it. Other ink of the letter stands in its box, and the stroke ends before it.
+// A letter that touches the next one ("tw" joined at the bar of the t) has its box cut from their joint blob by
+// columns, and the blob's middle may lie beyond it: that blob is the letter's ink too.
+const Blob* StrokeStrayedIntoLetter(const Symbol& letter, std::span<const Blob> ink) {
+  const auto holds = [&](const Blob& blob) {
+    return Contains(letter.box, Center(blob.box)) || (letter.shares_ink && IsOverlapRects(letter.box, blob.box));
+  };
+  const Blob* first = nullptr;
+  size_t inside = 0;
+  for (const Blob& blob : ink) {
+    if (!holds(blob)) continue;
+    ++inside;
+    if (!first || blob.box.left < first->box.left) first = &blob;
+  }
+  if (inside < 2 || !Contains(letter.box, Center(first->box))) return nullptr;
+  constexpr int kMostOverlap = 2;  // pixels of the letter's columns that the stroke may reach into
+  const bool apart = std::ranges::all_of(ink, [&](const Blob& blob) {
+    return &blob == first || !holds(blob) || first->box.right <= blob.box.left + kMostOverlap;
+  });
+  return apart ? first : nullptr;
+}
+
+}  // namespace
+
 void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
                                              const Alphabet& alphabet) {
   constexpr char16_t kOpeningDoubleQuote = u'\u201C', kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
@@ -1074,11 +1101,23 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
           IsSecondStroke(blob.box, quote.box) && !claimed(blob.box))
         strokes.push_back(&blob);
     }
+    // Or the recogniser set the letter's box over the apostrophe too: the stroke at its left, apart from the letter's
+    // own ink, that stands as the quote's strokes do.
+    const Blob* strayed = strokes.empty() ? StrokeStrayedIntoLetter(letter, ink) : nullptr;
+    if (strayed && Width(strayed->box) < Width(quote.box) && IsSecondStroke(strayed->box, quote.box))
+      strokes.push_back(strayed);
     if (strokes.size() != 1) continue;
     const HalvesInk halves = InkOfHalves(strokes.front()->box, ink);
     const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
     if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
     const RECT box = strokes.front()->box;
+    if (strayed == strokes.front()) {
+      RECT own{};
+      for (const Blob& blob : ink) {
+        if (&blob != strayed && Contains(letter.box, Center(blob.box))) own = Union(own, blob.box);
+      }
+      if (!IsEmpty(own)) symbols[i + 1].box = own;
+    }
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                    Symbol{.code = code,
                           .uncertainty = quote.uncertainty,
@@ -1138,29 +1177,6 @@ bool ReadsIn(std::string_view languages, std::string_view language) {
     start = end + 1;
   }
   return false;
-}
-
-// The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
-// "—’twas" over the apostrophe before it. Other ink of the letter stands in its box, and the stroke ends before it.
-// A letter that touches the next one ("tw" joined at the bar of the t) has its box cut from their joint blob by
-// columns, and the blob's middle may lie beyond it: that blob is the letter's ink too.
-const Blob* StrokeStrayedIntoLetter(const Symbol& letter, std::span<const Blob> ink) {
-  const auto holds = [&](const Blob& blob) {
-    return Contains(letter.box, Center(blob.box)) || (letter.shares_ink && IsOverlapRects(letter.box, blob.box));
-  };
-  const Blob* first = nullptr;
-  size_t inside = 0;
-  for (const Blob& blob : ink) {
-    if (!holds(blob)) continue;
-    ++inside;
-    if (!first || blob.box.left < first->box.left) first = &blob;
-  }
-  if (inside < 2 || !Contains(letter.box, Center(first->box))) return nullptr;
-  constexpr int kMostOverlap = 2;  // pixels of the letter's columns that the stroke may reach into
-  const bool apart = std::ranges::all_of(ink, [&](const Blob& blob) {
-    return &blob == first || !holds(blob) || first->box.right <= blob.box.left + kMostOverlap;
-  });
-  return apart ? first : nullptr;
 }
 
 }  // namespace

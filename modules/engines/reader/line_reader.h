@@ -96,8 +96,9 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 // An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
 // strokes as the double quote alone, "“Tis". The stroke that no symbol's box takes in, between the quote and the
 // letter after it, of the height of the quote and level with it, is the apostrophe, or a single opening quote where
-// its heavier half is the lower one, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
-// are on the page.
+// its heavier half is the lower one, where the zone's alphabet holds it. So is such a stroke that the box of the letter
+// took in at its left, apart from the letter's own ink, which the letter keeps. `ink` is the line's blobs; the
+// symbols' boxes are on the page.
 void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
                                              const Alphabet& alphabet);
 
