@@ -756,6 +756,33 @@ TEST(QuotePairs, ADoubleQuoteOnOneStrokeIsASingleOne) {
   }
 }
 
+// The apostrophe of "’Twas" whose thin tail binarizing broke off its head, read as a double quote: the two pieces one
+// over the other are one stroke, turned as its heavier half shows, whatever the recogniser thought of; two pieces side
+// by side are the two strokes of the double quote. Boxes on the page: the quote's pieces, then a T.
+TEST(QuotePairs, ADoubleQuoteOnTheBrokenPiecesOfOneStrokeIsASingleOne) {
+  const struct {
+    const char* what;
+    RECT head, tail;
+    char16_t expected;
+  } cases[] = {
+      {"the tail under the head", {120, 150, 126, 155}, {121, 157, 124, 161}, u'\u2019'},
+      {"the head under the tail", {121, 150, 124, 154}, {120, 156, 126, 161}, u'\u2018'},
+      {"side by side", {120, 150, 125, 159}, {127, 150, 132, 159}, u'\u201C'},
+      {"far apart", {120, 150, 126, 155}, {121, 168, 124, 172}, u'\u201C'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(3);
+    for (const auto& [blob, box] : {std::pair{0, c.head}, std::pair{1, c.tail}}) {
+      for (int y = box.top; y < box.bottom; ++y) ink[blob].Add({y, box.left, box.right});
+    }
+    for (int y = 150; y < 180; ++y) ink[2].Add({y, 136, 156});
+    std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
+                                   {.code = u'T', .box = ink[2].box}};
+    ReadSingleQuotesReadAsDouble(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[0].code, c.expected) << c.what;
+  }
+}
+
 // An opening double quote read as an asterisk, "* Long": two strokes of 5 by 9 pixels side by side make the quote;
 // a star of one blob, a mark whose likeliest other reading is no quote, or one inside a word stays an asterisk.
 TEST(QuotePairs, AnAsteriskOfTwoStrokesThatOpensAWordIsADoubleQuote) {

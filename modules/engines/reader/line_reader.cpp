@@ -1303,7 +1303,24 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
   }
 }
 
+namespace {
+
+// A stroke that binarizing broke in two: the pieces one over the other, sharing at least half the columns of the
+// narrower, with white rows between them no more than the taller piece is high.
+constexpr size_t kPiecesOfABrokenStroke = 2;
+
+bool AreOneOverTheOther(const RECT& one, const RECT& other) {
+  const RECT& upper = one.top <= other.top ? one : other;
+  const RECT& lower = one.top <= other.top ? other : one;
+  const int gap = lower.top - upper.bottom;
+  return 2 * OverlapWidth(one, other) >= std::min(Width(one), Width(other)) && gap >= 0 &&
+         gap <= std::max(Height(one), Height(other));
+}
+
+}  // namespace
+
 void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr char16_t kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
   };
@@ -1316,14 +1333,23 @@ void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blo
     const bool after_a_quote = i > 0 && !quote.starts_word && is_quote(symbols[i - 1].code);
     const bool before_a_quote = i + 1 < symbols.size() && !symbols[i + 1].starts_word && is_quote(symbols[i + 1].code);
     if (after_a_quote || before_a_quote) continue;
-    const char16_t single = kSingleQuotes[kind];
-    if (!IsIn(quote.alternatives, single) || !alphabet.Allows(PlainForm(single, alphabet))) continue;
     std::vector<const Blob*> strokes;
     for (const Blob& blob : ink) {
       if (Contains(quote.box, Center(blob.box))) strokes.push_back(&blob);
     }
-    if (strokes.size() != 1) continue;
-    const RECT stroke = strokes.front()->box;
+    // The thin tail of a single quote that binarizing broke off its head lies under it, where the second stroke of a
+    // double quote stands beside the first: the two pieces are one stroke, and its heavier half tells which way it
+    // turns, whatever the recogniser thought of.
+    const bool broken =
+        strokes.size() == kPiecesOfABrokenStroke && AreOneOverTheOther(strokes[0]->box, strokes[1]->box);
+    if (strokes.size() != 1 && !broken) continue;
+    const RECT stroke = broken ? Union(strokes[0]->box, strokes[1]->box) : strokes.front()->box;
+    char16_t single = kSingleQuotes[kind];
+    if (broken) {
+      const HalvesInk halves = InkOfHalves(stroke, ink);
+      single = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
+    }
+    if ((!broken && !IsIn(quote.alternatives, single)) || !alphabet.Allows(PlainForm(single, alphabet))) continue;
     // Two strokes run together into one blob make a mark as wide as it is high.
     if (Width(stroke) > kWidestSingleStroke * Height(stroke)) continue;
     if (std::ranges::any_of(ink,

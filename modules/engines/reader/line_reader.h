@@ -120,7 +120,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
 // A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
 // A double quote whose box holds one stroke alone, with no stroke of its size beside it that no symbol takes, and of
 // which the recogniser thought the single quote a likely reading, is that single quote, where the zone's alphabet
-// holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+// holds it. So is one on the two pieces of a stroke that binarizing broke, one over the other, as the thin tail of an
+// apostrophe breaks off its head at 200 dpi ("”Twas" for "’Twas"), turned as its heavier half shows. `ink` is the
+// line's blobs; the symbols' boxes are on the page.
 void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // The apostrophe that opens an elided word of English ("’Twas", "’tis") is read now and then as a double quote or an
