@@ -75,8 +75,9 @@ TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
 }
 
 // Two figures on a baseline at row 130, 30 pixels high, and a point or comma that the recogniser read between them:
-// one on no ink, or on a sliver of a figure's ink, goes where no dot stands between the figures ("62.4" for "624"); one
-// on a dot of its own stays, and so does one on no ink where a dot lies there that its box missed.
+// one on no ink, or on a sliver or a piece of a figure's ink shaped as no dot, goes where no dot stands between the
+// figures ("62.4" for "624"); one on a dot of its own stays, and so does one on no ink where a dot lies there that its
+// box missed.
 TEST(DecimalPoints, APointReadOnNoInkOfItsOwnBetweenFiguresGoes) {
   TextLine line;
   for (int x = 100; x < 300; x += 25) line.spine.push_back({x, 100, x + 18, 130});
@@ -99,6 +100,8 @@ TEST(DecimalPoints, APointReadOnNoInkOfItsOwnBetweenFiguresGoes) {
        u"2.4"},
       {"a point on no ink beside a dot", {two, dot, SolidBlob(125, 100, 140, 138)}, u'.', {}, u"2.4"},
       {"a point on a piece of a figure as large as a dot", {two, four}, u'.', {122, 126, 126, 130}, u"2.4"},
+      {"a point on the foot of a figure's stem", {two, four}, u'.', {122, 126, 126, 138}, u"24"},
+      {"a point on a piece of a figure wider than a dot", {two, four}, u'.', {122, 126, 134, 130}, u"24"},
   };
   for (const auto& c : cases) {
     line.blobs = c.ink;

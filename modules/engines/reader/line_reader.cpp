@@ -2515,12 +2515,16 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
 
 void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols) {
   if (line.size <= 0) return;
-  // A sliver of a figure beside the mark: a dot of the print, however small, is a blob of its own, and one that touches
-  // a figure is cut from it whole.
-  const double smallest = std::max(kSmallestPoint * line.size, 1.0);
-  const auto sliver_of_a_figure = [&](const Symbol& mark, const Symbol& before, const Symbol& after) {
-    return Width(mark.box) < smallest && Height(mark.box) < smallest &&
-           std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+  // A sliver of a figure beside the mark, or a piece of it shaped as no dot, as the tip of a 4's arm and the foot of
+  // its stem are: a dot of the print, however small, is a blob of its own, and one that touches a figure is cut from it
+  // whole, as small and as round as a dot.
+  const double smallest = std::max(kSmallestPoint * line.size, 1.0), widest = kWidestPoint * line.size;
+  const auto piece_of_a_figure = [&](const Symbol& mark, const Symbol& before, const Symbol& after) {
+    const int width = Width(mark.box), height = Height(mark.box);
+    const bool sliver = width < smallest && height < smallest;
+    const bool dot_shaped = width <= widest && height <= widest &&
+                            std::max(width, height) <= kMostPointElongation * std::min(width, height);
+    return (sliver || !dot_shaped) && std::ranges::any_of(line.blobs, [&](const Blob& blob) {
              return Contains(blob.box, mark.box) && (Overlaps(blob.box, before.box) || Overlaps(blob.box, after.box));
            });
   };
@@ -2538,7 +2542,7 @@ void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol
         after.starts_word || IsEmpty(before.box) || IsEmpty(after.box)) {
       return false;
     }
-    return (IsEmpty(mark.box) || sliver_of_a_figure(mark, before, after)) && !dot_between(before, after);
+    return (IsEmpty(mark.box) || piece_of_a_figure(mark, before, after)) && !dot_between(before, after);
   };
   for (size_t i = symbols.size(); i-- > 0;) {
     if (without_ink(i)) symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));

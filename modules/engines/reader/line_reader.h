@@ -289,10 +289,11 @@ void ReadMarksLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& sym
 
 // The 4 of old-style figures hangs below the baseline with its arm's tip out to the left, and the recogniser now and
 // then reads a point or a comma before it that the page lacks: "624" as "62.4", "8.54" as "8.5.4". Aligned with the
-// ink, such a mark finds none of its own, or keeps a sliver of the figure beside it. A point or comma read between two
-// figures of one word whose box is empty, or smaller than the smallest dot both ways and within the ink of a figure
-// beside it, is no mark where no blob between the two figures is shaped as a point or a comma. The symbols' boxes are
-// on the page.
+// ink, such a mark finds none of its own, or keeps a sliver of the figure beside it; so does a point read in the thin
+// space between the groups of a number ("64.095 808" for "64 095 808"), which keeps a piece of the 4's arm. A point
+// or comma read between two figures of one word whose box is empty, or smaller than the smallest dot both ways, or
+// shaped as no dot, and within the ink of a figure beside it, is no mark where no blob between the two figures is
+// shaped as a point or a comma. The symbols' boxes are on the page.
 void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols);
 
 // Shown the number of a list's item alone, as its own stretch of the line or its own cell, the recogniser now and then
