@@ -426,12 +426,17 @@ TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
       {u'e', 159, true, true, false, u"\u2019et"},
       {u'\u2014', 168, true, true, false, u"\u2019\u2014t"},
       {u'\u2014', 159, true, false, false, u"n\u2014t"},
+      // Worn print: a closing quote after an exclamation mark that lost its tail, its head left; after a dash such a
+      // stub is as often a speck, and a stub shorter than half a quote is one.
+      {u'!', 155, true, true, true, u"\u2019!\u2019t"},
+      {u'!', 153, true, true, true, u"\u2019!t"},
+      {u'\u2014', 155, true, true, false, u"\u2019\u2014t"},
   };
   for (const auto& c : cases) {
     std::vector<Blob> ink(4);
     for (int y = 150; y < 159; ++y) {
       ink[0].Add({y, 100, (y < 155) ? 105 : 103});
-      ink[2].Add({y, 140, ((y < 155) == c.heavy_head) ? 145 : 143});
+      if (y < c.bottom) ink[2].Add({y, 140, ((y < 155) == c.heavy_head) ? 145 : 143});
     }
     for (int y = 159; y < c.bottom; ++y) ink[2].Add({y, 140, 143});
     for (int y = 165; y < 168; ++y) ink[1].Add({y, 115, 135});

@@ -1182,6 +1182,7 @@ bool ReadsIn(std::string_view languages, std::string_view language) {
 }  // namespace
 
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr std::u16string_view kMarksEndingASentence = u"!?";
   constexpr char16_t kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
   const auto blobs_under = [&](const RECT& box) {
     std::vector<const Blob*> under;
@@ -1268,7 +1269,15 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
         }
       }
     }
-    const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
+    // After the mark that ends a sentence, a closing quote of worn print may have lost its tail: the head that is left,
+    // as wide as the line's quotes and level with their tops, no shorter than half of them, is the quote.
+    const bool after_an_end_mark = IsIn(kMarksEndingASentence, before.code);
+    const auto worn_print = [&](const RECT& print) {
+      return after_an_end_mark && 2 * Height(box) >= Height(print) && Height(box) <= Height(print) &&
+             IsPrintOf({box.left, box.top, box.right, box.top + Height(print)}, print);
+    };
+    const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); }) ||
+                       std::ranges::any_of(prints, worn_print);
     if (opens_after_a_quote && !opens_elided_word && !(print && box.left - before.box.right > own.left - box.right))
       continue;
     const bool elided_apostrophe = opens_elided_word && own.left - box.right < box.left - before.box.right &&

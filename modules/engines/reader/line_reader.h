@@ -105,7 +105,8 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
 // The recogniser now and then leaves out a single quote or an apostrophe set close beside a dash or a comma,
 // "river—twas" for "river—’twas", "stay, he" for "stay,’ he": its stroke stands under no symbol, alone between two.
 // A stroke so left that is a print of a quote read elsewhere on the line, of its size and as high, is that quote,
-// turned as its heavier half shows, where the zone's alphabet holds it; on a line that reads no single quote, before a
+// turned as its heavier half shows, where the zone's alphabet holds it, and so is its head alone after a question or
+// exclamation mark, where worn print lost the quote's tail ("in!’ the"); on a line that reads no single quote, before a
 // small letter that runs on from it, one that hangs over the small letters as a quote does. So is such a stroke that
 // the box of the small letter after it took in, at its left before the letter's own ink ("—’twas" read "—twas"), the
 // letter keeping its own ink, and one that the letter's box holds alone where the box of the letter after it holds
