@@ -75,8 +75,9 @@ TEST(DecimalPoints, AnUnreadDotBetweenFiguresIsTheirSeparator) {
 }
 
 // Two figures on a baseline at row 130, 30 pixels high, and a point or comma that the recogniser read between them:
-// one on no ink, or on a sliver of a figure's ink, goes where no dot stands between the figures ("62.4" for "624"); one
-// on a dot of its own stays, and so does one on no ink where a dot lies there that its box missed.
+// one on no ink, or on a sliver or a piece of a figure's ink shaped as no dot, goes where no dot stands between the
+// figures ("62.4" for "624"); one on a dot of its own stays, and so does one on no ink where a dot lies there that its
+// box missed.
 TEST(DecimalPoints, APointReadOnNoInkOfItsOwnBetweenFiguresGoes) {
   TextLine line;
   for (int x = 100; x < 300; x += 25) line.spine.push_back({x, 100, x + 18, 130});
@@ -99,6 +100,8 @@ TEST(DecimalPoints, APointReadOnNoInkOfItsOwnBetweenFiguresGoes) {
        u"2.4"},
       {"a point on no ink beside a dot", {two, dot, SolidBlob(125, 100, 140, 138)}, u'.', {}, u"2.4"},
       {"a point on a piece of a figure as large as a dot", {two, four}, u'.', {122, 126, 126, 130}, u"2.4"},
+      {"a point on the foot of a figure's stem", {two, four}, u'.', {122, 126, 126, 138}, u"24"},
+      {"a point on a piece of a figure wider than a dot", {two, four}, u'.', {122, 126, 134, 130}, u"24"},
   };
   for (const auto& c : cases) {
     line.blobs = c.ink;
@@ -516,6 +519,89 @@ TEST(StopsBeforeCommas, AStopAndACommaBeforeAClosingQuoteAreBothRead) {
     ReadStopsBeforeCommasLeftOut(line, symbols, Alphabet{});
     const std::u16string codes = TextRead(symbols);
     EXPECT_EQ(codes, u"r.,\u201D h") << static_cast<int>(read);
+  }
+}
+
+// "Dr" at the end of a line, on a baseline at row 130, letters 30 pixels high; the recogniser left out the mark after
+// it. The r's stem and the arm that reaches over the stop of a face that kerns it.
+TEST(MarksAtTheLineEnd, AnUnreadMarkCloseAfterTheLastLetterIsRead) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 30;
+  const Blob capital = SolidBlob(100, 100, 118, 130);
+  Blob r = SolidBlob(121, 110, 126, 130);
+  for (int y = 110; y < 114; ++y) r.Add({y, 126, 134});
+  const struct {
+    const char* what;
+    std::vector<Blob> marks;
+    std::u16string read, alphabet, expected;
+  } cases[] = {
+      {"a stop", {SolidBlob(137, 126, 141, 130)}, u"Dr", u"", u"Dr."},
+      {"a comma", {SolidBlob(137, 126, 141, 137)}, u"Dr", u"", u"Dr,"},
+      {"a stop kerned under the arm", {SolidBlob(131, 126, 136, 130)}, u"Dr", u"", u"Dr."},
+      {"a stop read", {SolidBlob(137, 126, 141, 130)}, u"Dr.", u"", u"Dr."},
+      {"a speck a space away", {SolidBlob(150, 126, 154, 130)}, u"Dr", u"", u"Dr"},
+      {"a raised dot", {SolidBlob(137, 104, 141, 108)}, u"Dr", u"", u"Dr"},
+      {"a speck over the baseline", {SolidBlob(137, 122, 141, 126)}, u"Dr", u"", u"Dr"},
+      {"a stroke", {SolidBlob(137, 112, 140, 130)}, u"Dr", u"", u"Dr"},
+      {"more ink left out", {SolidBlob(137, 126, 141, 130), SolidBlob(145, 104, 148, 112)}, u"Dr", u"", u"Dr"},
+      {"beyond the alphabet", {SolidBlob(137, 126, 141, 130)}, u"Dr", u"Dr", u"Dr"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {capital, r};
+    line.blobs.insert(line.blobs.end(), c.marks.begin(), c.marks.end());
+    // The snapping to the ink gave the letter the stop kerned under it.
+    RECT last = r.box;
+    for (const Blob& mark : c.marks) {
+      if (mark.box.left < r.box.right) last = Union(last, mark.box);
+    }
+    std::vector<Symbol> symbols = {{.code = u'D', .starts_word = true, .box = capital.box},
+                                   {.code = u'r', .box = last}};
+    if (c.read.size() == 3) symbols.push_back({.code = u'.', .box = c.marks.front().box});
+    ReadMarksLeftOutAtTheLineEnd(line, symbols, Alphabet{.characters = c.alphabet});
+    const std::u16string codes = TextRead(symbols);
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (codes.size() == 3 && c.read.size() == 2) {
+      EXPECT_EQ(symbols[2].box, c.marks.front().box) << c.what;
+      EXPECT_EQ(symbols[1].box, r.box) << c.what;
+    }
+  }
+  // Under a letter over which no face kerns a stop, the ink is a piece cut from the letter: the end of a c's stroke.
+  line.blobs = {capital, r, SolidBlob(131, 126, 136, 130)};
+  std::vector<Symbol> symbols = {{.code = u'D', .starts_word = true, .box = capital.box},
+                                 {.code = u'c', .box = Union(r.box, line.blobs[2].box)}};
+  ReadMarksLeftOutAtTheLineEnd(line, symbols, Alphabet{});
+  EXPECT_EQ(TextRead(symbols), u"Dc");
+}
+
+// "in!" at the end of a line, on a baseline at row 130, small letters 30 pixels high; the recogniser left out the
+// closing quote after the exclamation mark.
+TEST(MarksAtTheLineEnd, AnUnreadQuoteAfterTheLastMarkIsRead) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 30;
+  const Blob letter = SolidBlob(100, 100, 116, 130), stroke = SolidBlob(120, 92, 124, 122),
+             dot = SolidBlob(120, 126, 124, 130);
+  const struct {
+    const char* what;
+    std::vector<Blob> marks;
+    std::u16string alphabet, expected;
+  } cases[] = {
+      {"a single quote", {SolidBlob(128, 93, 132, 104)}, u"", u"n!\u2019"},
+      {"a double quote", {SolidBlob(128, 93, 132, 104), SolidBlob(135, 93, 139, 104)}, u"", u"n!\u201D"},
+      {"a plain quote", {SolidBlob(128, 93, 132, 104)}, u"n!'", u"n!'"},
+      {"a speck on the baseline", {SolidBlob(128, 126, 132, 130)}, u"", u"n!"},
+      {"a stroke down among the letters", {SolidBlob(128, 108, 132, 122)}, u"", u"n!"},
+      {"a stroke a space away", {SolidBlob(140, 93, 144, 104)}, u"", u"n!"},
+      {"strokes apart", {SolidBlob(128, 93, 132, 104), SolidBlob(142, 93, 146, 104)}, u"", u"n!"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {letter, stroke, dot};
+    line.blobs.insert(line.blobs.end(), c.marks.begin(), c.marks.end());
+    std::vector<Symbol> symbols = {{.code = u'n', .starts_word = true, .box = letter.box},
+                                   {.code = u'!', .box = Union(stroke.box, dot.box)}};
+    ReadMarksLeftOutAtTheLineEnd(line, symbols, Alphabet{.characters = c.alphabet});
+    EXPECT_EQ(TextRead(symbols), c.expected) << c.what;
   }
 }
 

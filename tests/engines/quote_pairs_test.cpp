@@ -359,9 +359,9 @@ TEST(QuotePairs, AClosingQuoteSetTightAfterACommaIsReadWhole) {
 }
 
 // An elision set close after an opening double quote, "“’Tis", read as the quote alone: the third stroke, left to no
-// letter, is the apostrophe, or the opening single quote where its heavier half is the lower one. A stroke that a
-// symbol takes, one of another height, or one before a word of its own is left as it is. Boxes on the page: the
-// quote's strokes 5 by 9 pixels, then the third stroke, then a T.
+// letter or taken into the letter's box, is the apostrophe, or the opening single quote where its heavier half is the
+// lower one. A stroke that a symbol takes, one of another height, or one before a word of its own is left as it is.
+// Boxes on the page: the quote's strokes 5 by 9 pixels, then the third stroke, then a T.
 TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe) {
   const struct {
     int bottom;       // of the third stroke
@@ -369,10 +369,12 @@ TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe)
     bool claimed;     // by a symbol of its own
     bool apart;       // the T starts a word
     std::u16string_view expected;
+    bool strayed = false;  // the T's box took the stroke in
   } cases[] = {
       {159, true, false, false, u"\u201C\u2019T"}, {159, false, false, false, u"\u201C\u2018T"},
       {159, true, true, false, u"\u201C.T"},       {170, true, false, false, u"\u201CT"},
-      {159, true, false, true, u"\u201CT"},
+      {159, true, false, true, u"\u201CT"},        {159, true, false, false, u"\u201C\u2019T", true},
+      {170, true, false, false, u"\u201CT", true},
   };
   for (const auto& c : cases) {
     std::vector<Blob> ink(4);
@@ -382,8 +384,9 @@ TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe)
       ink[2].Add({y, 140, wide ? 145 : 142});
     }
     for (int y = 150; y < 182; ++y) ink[3].Add({y, 150, 170});
-    std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
-                                   {.code = u'T', .starts_word = c.apart, .box = ink[3].box}};
+    std::vector<Symbol> symbols = {
+        {.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
+        {.code = u'T', .starts_word = c.apart, .box = c.strayed ? Union(ink[2].box, ink[3].box) : ink[3].box}};
     if (c.claimed) symbols.insert(symbols.begin() + 1, {.code = u'.', .box = ink[2].box});
     ReadApostrophesAfterOpeningDoubleQuotes(symbols, ink, Alphabet{});
     std::u16string codes;
@@ -391,6 +394,7 @@ TEST(QuotePairs, AStrokeLeftBetweenAnOpeningDoubleQuoteAndItsWordIsAnApostrophe)
     EXPECT_EQ(codes, c.expected) << c.bottom << " " << c.heavy_head << " " << c.claimed << " " << c.apart;
     if (codes.size() == 3 && !c.claimed) {
       EXPECT_EQ(symbols[1].box, ink[2].box);
+      EXPECT_EQ(symbols[2].box, ink[3].box);
     }
   }
   // A double quote whose box took in only its first stroke leaves its second one beside it, which is no apostrophe.
@@ -422,12 +426,17 @@ TEST(QuotePairs, AStrokeLeftBesideADashThatIsAPrintOfTheLinesQuotesIsOne) {
       {u'e', 159, true, true, false, u"\u2019et"},
       {u'\u2014', 168, true, true, false, u"\u2019\u2014t"},
       {u'\u2014', 159, true, false, false, u"n\u2014t"},
+      // Worn print: a closing quote after an exclamation mark that lost its tail, its head left; after a dash such a
+      // stub is as often a speck, and a stub shorter than half a quote is one.
+      {u'!', 155, true, true, true, u"\u2019!\u2019t"},
+      {u'!', 153, true, true, true, u"\u2019!t"},
+      {u'\u2014', 155, true, true, false, u"\u2019\u2014t"},
   };
   for (const auto& c : cases) {
     std::vector<Blob> ink(4);
     for (int y = 150; y < 159; ++y) {
       ink[0].Add({y, 100, (y < 155) ? 105 : 103});
-      ink[2].Add({y, 140, ((y < 155) == c.heavy_head) ? 145 : 143});
+      if (y < c.bottom) ink[2].Add({y, 140, ((y < 155) == c.heavy_head) ? 145 : 143});
     }
     for (int y = 159; y < c.bottom; ++y) ink[2].Add({y, 140, 143});
     for (int y = 165; y < 168; ++y) ink[1].Add({y, 115, 135});
@@ -749,6 +758,33 @@ TEST(QuotePairs, ADoubleQuoteOnOneStrokeIsASingleOne) {
         {.code = u'\u201D', .alternatives = std::u16string(c.alternatives), .box = ink[1].box}};
     ReadSingleQuotesReadAsDouble(symbols, ink, Alphabet{});
     EXPECT_EQ(symbols[1].code, c.expected) << c.right << " " << c.second_stroke << " " << static_cast<int>(c.before);
+  }
+}
+
+// The apostrophe of "’Twas" whose thin tail binarizing broke off its head, read as a double quote: the two pieces one
+// over the other are one stroke, turned as its heavier half shows, whatever the recogniser thought of; two pieces side
+// by side are the two strokes of the double quote. Boxes on the page: the quote's pieces, then a T.
+TEST(QuotePairs, ADoubleQuoteOnTheBrokenPiecesOfOneStrokeIsASingleOne) {
+  const struct {
+    const char* what;
+    RECT head, tail;
+    char16_t expected;
+  } cases[] = {
+      {"the tail under the head", {120, 150, 126, 155}, {121, 157, 124, 161}, u'\u2019'},
+      {"the head under the tail", {121, 150, 124, 154}, {120, 156, 126, 161}, u'\u2018'},
+      {"side by side", {120, 150, 125, 159}, {127, 150, 132, 159}, u'\u201C'},
+      {"far apart", {120, 150, 126, 155}, {121, 168, 124, 172}, u'\u201C'},
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink(3);
+    for (const auto& [blob, box] : {std::pair{0, c.head}, std::pair{1, c.tail}}) {
+      for (int y = box.top; y < box.bottom; ++y) ink[blob].Add({y, box.left, box.right});
+    }
+    for (int y = 150; y < 180; ++y) ink[2].Add({y, 136, 156});
+    std::vector<Symbol> symbols = {{.code = u'\u201C', .starts_word = true, .box = Union(ink[0].box, ink[1].box)},
+                                   {.code = u'T', .box = ink[2].box}};
+    ReadSingleQuotesReadAsDouble(symbols, ink, Alphabet{});
+    EXPECT_EQ(symbols[0].code, c.expected) << c.what;
   }
 }
 

@@ -158,6 +158,46 @@ TEST(WordGaps, TheGroupsOfALargeNumberReadAsOneStandApart) {
                  [](DrawnLine& drawn_line) { ReadSpacesBetweenFigureGroups(drawn_line.line, drawn_line.symbols); });
 }
 
+// Figures of one width set a one in the middle of its cell, its ink narrower than the other figures' and its gaps as
+// wide as a thin space: "95 970 116" read as one number, its groups set off by thin spaces, and "2119", whose gaps
+// beside its ones are all alike, as the recogniser read them. Figures of their own widths set a narrow one as close
+// as the others, and the thin space before it stays as wide.
+TEST(WordGaps, TheGroupsOfANumberWithOnesInTheirCellsStandApart) {
+  constexpr int kOneWidth = 6, kThinSpace = kNarrowGap - kLetterGap;
+  const struct {
+    std::u16string_view figures, read;
+    bool figures_of_one_width = true;
+  } cases[] = {
+      {u"95-970-116", u"ab cd 95 970 116"},
+      {u"4-137", u"ab cd 4 137"},
+      {u"2119", u"ab cd 2119"},
+      {u"21-19", u"ab cd 2119"},
+      {u"33-144-762", u"ab cd 33 144 762", false},
+      {u"2119", u"ab cd 2119", false},
+  };
+  for (const auto& [figures, read, figures_of_one_width] : cases) {
+    DrawnLine drawn_line(u"ab cd");
+    int x = drawn_line.symbols.back().box.right + kWordGap;
+    bool starts_word = true;
+    for (const char16_t code : figures) {
+      if (code == u'-') {
+        x += kThinSpace;
+        continue;
+      }
+      // The cell of the figure, and its ink within it.
+      const int cell = code == u'1' && !figures_of_one_width ? kOneWidth : kLetterWidth;
+      RECT box = {x, 0, x + cell, kLetterHeight};
+      if (code == u'1') box.left += (cell - kOneWidth) / 2, box.right = box.left + kOneWidth;
+      drawn_line.line.Add(SolidBlob(box));
+      drawn_line.symbols.push_back({.code = code, .starts_word = starts_word, .box = box});
+      starts_word = false;
+      x += cell + kLetterGap;
+    }
+    ReadSpacesBetweenFigureGroups(drawn_line.line, drawn_line.symbols);
+    EXPECT_EQ(drawn_line.Text(), read) << std::string(figures.begin(), figures.end()) << " " << figures_of_one_width;
+  }
+}
+
 TEST(WordGaps, LettersSpacedOutForEmphasisReadAsTheirWords) {
   const DrawnCase cases[] = {
       {u"ab cd ef gh n-e+v-e+r t+o", u"ab cd ef gh never to"},  // spaces read between letters spaced out

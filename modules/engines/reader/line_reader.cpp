@@ -1088,6 +1088,33 @@ void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const
   }
 }
 
+namespace {
+
+// The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
+// "—’twas" over the apostrophe before it. Other ink of the letter stands in its box, and the stroke ends before it.
+// A letter that touches the next one ("tw" joined at the bar of the t) has its box cut from their joint blob by
+// columns, and the blob's middle may lie beyond it: that blob is the letter's ink too.
+const Blob* StrokeStrayedIntoLetter(const Symbol& letter, std::span<const Blob> ink) {
+  const auto holds = [&](const Blob& blob) {
+    return Contains(letter.box, Center(blob.box)) || (letter.shares_ink && IsOverlapRects(letter.box, blob.box));
+  };
+  const Blob* first = nullptr;
+  size_t inside = 0;
+  for (const Blob& blob : ink) {
+    if (!holds(blob)) continue;
+    ++inside;
+    if (!first || blob.box.left < first->box.left) first = &blob;
+  }
+  if (inside < 2 || !Contains(letter.box, Center(first->box))) return nullptr;
+  constexpr int kMostOverlap = 2;  // pixels of the letter's columns that the stroke may reach into
+  const bool apart = std::ranges::all_of(ink, [&](const Blob& blob) {
+    return &blob == first || !holds(blob) || first->box.right <= blob.box.left + kMostOverlap;
+  });
+  return apart ? first : nullptr;
+}
+
+}  // namespace
+
 void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
                                              const Alphabet& alphabet) {
   constexpr char16_t kOpeningDoubleQuote = u'\u201C', kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
@@ -1109,11 +1136,23 @@ void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::
           IsSecondStroke(blob.box, quote.box) && !claimed(blob.box))
         strokes.push_back(&blob);
     }
+    // Or the recogniser set the letter's box over the apostrophe too: the stroke at its left, apart from the letter's
+    // own ink, that stands as the quote's strokes do.
+    const Blob* strayed = strokes.empty() ? StrokeStrayedIntoLetter(letter, ink) : nullptr;
+    if (strayed && Width(strayed->box) < Width(quote.box) && IsSecondStroke(strayed->box, quote.box))
+      strokes.push_back(strayed);
     if (strokes.size() != 1) continue;
     const HalvesInk halves = InkOfHalves(strokes.front()->box, ink);
     const char16_t code = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
     if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
     const RECT box = strokes.front()->box;
+    if (strayed == strokes.front()) {
+      RECT own{};
+      for (const Blob& blob : ink) {
+        if (&blob != strayed && Contains(letter.box, Center(blob.box))) own = Union(own, blob.box);
+      }
+      if (!IsEmpty(own)) symbols[i + 1].box = own;
+    }
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                    Symbol{.code = code,
                           .uncertainty = quote.uncertainty,
@@ -1175,32 +1214,10 @@ bool ReadsIn(std::string_view languages, std::string_view language) {
   return false;
 }
 
-// The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
-// "—’twas" over the apostrophe before it. Other ink of the letter stands in its box, and the stroke ends before it.
-// A letter that touches the next one ("tw" joined at the bar of the t) has its box cut from their joint blob by
-// columns, and the blob's middle may lie beyond it: that blob is the letter's ink too.
-const Blob* StrokeStrayedIntoLetter(const Symbol& letter, std::span<const Blob> ink) {
-  const auto holds = [&](const Blob& blob) {
-    return Contains(letter.box, Center(blob.box)) || (letter.shares_ink && IsOverlapRects(letter.box, blob.box));
-  };
-  const Blob* first = nullptr;
-  size_t inside = 0;
-  for (const Blob& blob : ink) {
-    if (!holds(blob)) continue;
-    ++inside;
-    if (!first || blob.box.left < first->box.left) first = &blob;
-  }
-  if (inside < 2 || !Contains(letter.box, Center(first->box))) return nullptr;
-  constexpr int kMostOverlap = 2;  // pixels of the letter's columns that the stroke may reach into
-  const bool apart = std::ranges::all_of(ink, [&](const Blob& blob) {
-    return &blob == first || !holds(blob) || first->box.right <= blob.box.left + kMostOverlap;
-  });
-  return apart ? first : nullptr;
-}
-
 }  // namespace
 
 void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr std::u16string_view kMarksEndingASentence = u"!?";
   constexpr char16_t kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
   const auto blobs_under = [&](const RECT& box) {
     std::vector<const Blob*> under;
@@ -1287,7 +1304,15 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
         }
       }
     }
-    const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); });
+    // After the mark that ends a sentence, a closing quote of worn print may have lost its tail: the head that is left,
+    // as wide as the line's quotes and level with their tops, no shorter than half of them, is the quote.
+    const bool after_an_end_mark = IsIn(kMarksEndingASentence, before.code);
+    const auto worn_print = [&](const RECT& print) {
+      return after_an_end_mark && 2 * Height(box) >= Height(print) && Height(box) <= Height(print) &&
+             IsPrintOf({box.left, box.top, box.right, box.top + Height(print)}, print);
+    };
+    const bool print = std::ranges::any_of(prints, [&](const RECT& print) { return IsPrintOf(box, print); }) ||
+                       std::ranges::any_of(prints, worn_print);
     if (opens_after_a_quote && !opens_elided_word && !(print && box.left - before.box.right > own.left - box.right))
       continue;
     const bool elided_apostrophe = opens_elided_word && own.left - box.right < box.left - before.box.right &&
@@ -1322,7 +1347,24 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
   }
 }
 
+namespace {
+
+// A stroke that binarizing broke in two: the pieces one over the other, sharing at least half the columns of the
+// narrower, with white rows between them no more than the taller piece is high.
+constexpr size_t kPiecesOfABrokenStroke = 2;
+
+bool AreOneOverTheOther(const RECT& one, const RECT& other) {
+  const RECT& upper = one.top <= other.top ? one : other;
+  const RECT& lower = one.top <= other.top ? other : one;
+  const int gap = lower.top - upper.bottom;
+  return 2 * OverlapWidth(one, other) >= std::min(Width(one), Width(other)) && gap >= 0 &&
+         gap <= std::max(Height(one), Height(other));
+}
+
+}  // namespace
+
 void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr char16_t kApostrophe = u'\u2019', kOpeningSingleQuote = u'\u2018';
   const auto claimed = [&](const RECT& box) {
     return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
   };
@@ -1335,14 +1377,23 @@ void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blo
     const bool after_a_quote = i > 0 && !quote.starts_word && is_quote(symbols[i - 1].code);
     const bool before_a_quote = i + 1 < symbols.size() && !symbols[i + 1].starts_word && is_quote(symbols[i + 1].code);
     if (after_a_quote || before_a_quote) continue;
-    const char16_t single = kSingleQuotes[kind];
-    if (!IsIn(quote.alternatives, single) || !alphabet.Allows(PlainForm(single, alphabet))) continue;
     std::vector<const Blob*> strokes;
     for (const Blob& blob : ink) {
       if (Contains(quote.box, Center(blob.box))) strokes.push_back(&blob);
     }
-    if (strokes.size() != 1) continue;
-    const RECT stroke = strokes.front()->box;
+    // The thin tail of a single quote that binarizing broke off its head lies under it, where the second stroke of a
+    // double quote stands beside the first: the two pieces are one stroke, and its heavier half tells which way it
+    // turns, whatever the recogniser thought of.
+    const bool broken =
+        strokes.size() == kPiecesOfABrokenStroke && AreOneOverTheOther(strokes[0]->box, strokes[1]->box);
+    if (strokes.size() != 1 && !broken) continue;
+    const RECT stroke = broken ? Union(strokes[0]->box, strokes[1]->box) : strokes.front()->box;
+    char16_t single = kSingleQuotes[kind];
+    if (broken) {
+      const HalvesInk halves = InkOfHalves(stroke, ink);
+      single = halves.upper >= halves.lower ? kApostrophe : kOpeningSingleQuote;
+    }
+    if ((!broken && !IsIn(quote.alternatives, single)) || !alphabet.Allows(PlainForm(single, alphabet))) continue;
     // Two strokes run together into one blob make a mark as wide as it is high.
     if (Width(stroke) > kWidestSingleStroke * Height(stroke)) continue;
     if (std::ranges::any_of(ink,
@@ -2508,12 +2559,16 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
 
 void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols) {
   if (line.size <= 0) return;
-  // A sliver of a figure beside the mark: a dot of the print, however small, is a blob of its own, and one that touches
-  // a figure is cut from it whole.
-  const double smallest = std::max(kSmallestPoint * line.size, 1.0);
-  const auto sliver_of_a_figure = [&](const Symbol& mark, const Symbol& before, const Symbol& after) {
-    return Width(mark.box) < smallest && Height(mark.box) < smallest &&
-           std::ranges::any_of(line.blobs, [&](const Blob& blob) {
+  // A sliver of a figure beside the mark, or a piece of it shaped as no dot, as the tip of a 4's arm and the foot of
+  // its stem are: a dot of the print, however small, is a blob of its own, and one that touches a figure is cut from it
+  // whole, as small and as round as a dot.
+  const double smallest = std::max(kSmallestPoint * line.size, 1.0), widest = kWidestPoint * line.size;
+  const auto piece_of_a_figure = [&](const Symbol& mark, const Symbol& before, const Symbol& after) {
+    const int width = Width(mark.box), height = Height(mark.box);
+    const bool sliver = width < smallest && height < smallest;
+    const bool dot_shaped = width <= widest && height <= widest &&
+                            std::max(width, height) <= kMostPointElongation * std::min(width, height);
+    return (sliver || !dot_shaped) && std::ranges::any_of(line.blobs, [&](const Blob& blob) {
              return Contains(blob.box, mark.box) && (Overlaps(blob.box, before.box) || Overlaps(blob.box, after.box));
            });
   };
@@ -2531,7 +2586,7 @@ void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol
         after.starts_word || IsEmpty(before.box) || IsEmpty(after.box)) {
       return false;
     }
-    return (IsEmpty(mark.box) || sliver_of_a_figure(mark, before, after)) && !dot_between(before, after);
+    return (IsEmpty(mark.box) || piece_of_a_figure(mark, before, after)) && !dot_between(before, after);
   };
   for (size_t i = symbols.size(); i-- > 0;) {
     if (without_ink(i)) symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(i));
@@ -2569,6 +2624,91 @@ void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
     symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
     ++i;
   }
+}
+
+namespace {
+
+// The mark that the ink past a line's reading makes after the last symbol, `last`: none where it is no mark that
+// closes there.
+char16_t MarkPastTheReading(const TextLine& line, const Symbol& last, std::span<const Blob* const> pieces) {
+  // A stop rests on the baseline, where a speck may lie a little over it: in letter sizes, and at least this many
+  // pixels.
+  constexpr double kMostRiseOverTheBaseline = 0.1;
+  constexpr int kFewestPixels = 2;
+  // A quote hangs over the small letters, its foot this many letter sizes over the baseline at least, and its top no
+  // lower than the top of the mark before it, less this share of that mark's height.
+  constexpr double kLowestQuoteFoot = 0.5;
+  constexpr double kQuoteTopSlack = 0.2;
+  // The two strokes of a double quote stand level and close: their tops this share of their height apart at most, and
+  // the gap between them no wider than this many widths of a stroke.
+  constexpr double kLevelStrokes = 0.25;
+  constexpr double kWidestStrokeGap = 1.5;
+  constexpr char16_t kClosingDoubleQuote = u'\u201D';
+  const int baseline = line.BaselineAt(Center(pieces.front()->box).x);
+  if (isalpha_uni(last.code) || isdigit_uni(last.code)) {
+    const Blob& mark = *pieces.front();
+    const int most_rise = std::max(kFewestPixels, static_cast<int>(std::lround(kMostRiseOverTheBaseline * line.size)));
+    if (pieces.size() != 1 || baseline - mark.box.bottom > most_rise) return 0;
+    return SeparatorOf(mark, baseline, line.size);
+  }
+  const auto stroke = [&](const Blob& blob) {
+    const RECT& box = blob.box;
+    return Height(box) > Width(box) && Height(box) < line.size &&
+           box.bottom <= baseline - kLowestQuoteFoot * line.size &&
+           box.top <= last.box.top + kQuoteTopSlack * Height(last.box);
+  };
+  if (!std::ranges::all_of(pieces, [&](const Blob* piece) { return stroke(*piece); })) return 0;
+  if (pieces.size() == 1) return kApostrophe;
+  const RECT &first = pieces.front()->box, &second = pieces.back()->box;
+  const bool level = std::abs(first.top - second.top) <= kLevelStrokes * std::max(Height(first), Height(second));
+  const bool close = second.left - first.right <= kWidestStrokeGap * std::max(Width(first), Width(second));
+  return level && close ? kClosingDoubleQuote : 0;
+}
+
+}  // namespace
+
+void ReadMarksLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  // A mark is set after its word's last letter, or a closing quote after the stop or the question or exclamation mark
+  // that ends the sentence, about as close as the letters of a word stand: in letter sizes.
+  constexpr double kWidestGapBeforeAMark = 0.4;
+  // The letters over whose arm, bar or serif a face kerns the stop after them. Under any other the ink is a piece that
+  // binarizing cut from the letter, such as the end of a c's lower stroke.
+  constexpr std::u16string_view kLettersKernedOverAStop = u"rfvwyFPTVWY7";
+  // The marks that a closing quote follows.
+  constexpr std::u16string_view kMarksBeforeAClosingQuote = u".,!?";
+  constexpr size_t kMostPieces = 2;  // the strokes of a double quote
+  if (line.size <= 0 || line.stops || line.lone_dash || symbols.empty()) return;
+  const Symbol& last = symbols.back();
+  const bool letter = isalpha_uni(last.code) || isdigit_uni(last.code);
+  if (IsEmpty(last.box) || !(letter || IsIn(kMarksBeforeAClosingQuote, last.code))) return;
+  // The snapping to the ink may have given the last letter the stop's ink as well, as it gives a letter a dot that
+  // the recogniser left out beside it.
+  const RECT ink = letter ? InkWithoutSeparators(line, last) : last.box;
+  // The ink past the last symbol, from left to right: one mark, or the two strokes of a double quote; or the
+  // recogniser left out more than a mark. A face may kern the stop under the arm of an r or the bar of a T.
+  std::vector<const Blob*> pieces;
+  for (const Blob& blob : line.blobs) {
+    if (blob.box.right > ink.right) pieces.push_back(&blob);
+  }
+  if (pieces.empty() || pieces.size() > kMostPieces) return;
+  std::ranges::sort(pieces, {}, [](const Blob* piece) { return piece->box.left; });
+  const RECT& first = pieces.front()->box;
+  if (first.left - ink.right > kWidestGapBeforeAMark * line.size) return;
+  if (first.left < ink.right && !(letter && IsIn(kLettersKernedOverAStop, last.code))) return;
+  const bool claimed = std::ranges::any_of(symbols.begin(), symbols.end() - 1, [&](const Symbol& symbol) {
+    return !IsEmpty(symbol.box) &&
+           std::ranges::any_of(pieces, [&](const Blob* piece) { return Overlaps(symbol.box, piece->box); });
+  });
+  if (claimed) return;
+  const char16_t mark = MarkPastTheReading(line, last, pieces);
+  if (mark == 0) return;
+  const char16_t code = PlainForm(mark, alphabet);
+  if (!alphabet.Allows(code)) return;
+  RECT box{};
+  for (const Blob* piece : pieces) box = Union(box, piece->box);
+  const int uncertainty = last.uncertainty;
+  symbols.back().box = ink;
+  symbols.push_back({.code = code, .uncertainty = uncertainty, .rough_centre = Center(box).x, .box = box, .body = box});
 }
 
 // The ano teleia of Greek closes a clause with a dot raised to the middle of the small letters or to their top, set
@@ -5183,6 +5323,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadListBulletsByTheirInk(line, symbols, alphabet);
   ReadListRingsByTheirInk(line, symbols, alphabet);
   ReadSeparatorsLeftOut(line, symbols, alphabet);
+  ReadMarksLeftOutAtTheLineEnd(line, symbols, alphabet);
   ReadStopsOfListNumbersLeftOut(line, symbols, alphabet);
   ReadStopsBeforeCommasLeftOut(line, symbols, alphabet);
   ReadStopsUnderClosingQuotesLeftOut(line, symbols, alphabet);

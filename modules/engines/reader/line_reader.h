@@ -96,15 +96,17 @@ void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blo
 // An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
 // strokes as the double quote alone, "“Tis". The stroke that no symbol's box takes in, between the quote and the
 // letter after it, of the height of the quote and level with it, is the apostrophe, or a single opening quote where
-// its heavier half is the lower one, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes
-// are on the page.
+// its heavier half is the lower one, where the zone's alphabet holds it. So is such a stroke that the box of the letter
+// took in at its left, apart from the letter's own ink, which the letter keeps. `ink` is the line's blobs; the
+// symbols' boxes are on the page.
 void ReadApostrophesAfterOpeningDoubleQuotes(std::vector<Symbol>& symbols, std::span<const Blob> ink,
                                              const Alphabet& alphabet);
 
 // The recogniser now and then leaves out a single quote or an apostrophe set close beside a dash or a comma,
 // "river—twas" for "river—’twas", "stay, he" for "stay,’ he": its stroke stands under no symbol, alone between two.
 // A stroke so left that is a print of a quote read elsewhere on the line, of its size and as high, is that quote,
-// turned as its heavier half shows, where the zone's alphabet holds it; on a line that reads no single quote, before a
+// turned as its heavier half shows, where the zone's alphabet holds it, and so is its head alone after a question or
+// exclamation mark, where worn print lost the quote's tail ("in!’ the"); on a line that reads no single quote, before a
 // small letter that runs on from it, one that hangs over the small letters as a quote does. So is such a stroke that
 // the box of the small letter after it took in, at its left before the letter's own ink ("—’twas" read "—twas"), the
 // letter keeping its own ink, and one that the letter's box holds alone where the box of the letter after it holds
@@ -119,7 +121,9 @@ void ReadSingleQuotesLeftOut(std::vector<Symbol>& symbols, std::span<const Blob>
 // A single quote after a question mark or before a figure, "back?’", "’71", is now and then read as the double one.
 // A double quote whose box holds one stroke alone, with no stroke of its size beside it that no symbol takes, and of
 // which the recogniser thought the single quote a likely reading, is that single quote, where the zone's alphabet
-// holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+// holds it. So is one on the two pieces of a stroke that binarizing broke, one over the other, as the thin tail of an
+// apostrophe breaks off its head at 200 dpi ("”Twas" for "’Twas"), turned as its heavier half shows. `ink` is the
+// line's blobs; the symbols' boxes are on the page.
 void ReadSingleQuotesReadAsDouble(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
 // The apostrophe that opens an elided word of English ("’Twas", "’tis") is read now and then as a double quote or an
@@ -274,12 +278,23 @@ void ReadListRingsByTheirInk(const TextLine& line, std::vector<Symbol>& symbols,
 // alphabet holds it. The figures' boxes give the separator back. The symbols' boxes are on the page.
 void ReadSeparatorsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// At a line's end the recogniser now and then leaves out the mark after the last word, though the line keeps its ink:
+// the full stop ("seen by Dr" for "seen by Dr." before the name on the next line), or the closing quote after a
+// sentence's last mark ("‘Come in!" for "‘Come in!’"). The ink past the reading, set after the last symbol about as
+// close as a word's letters stand, is that mark, where the zone's alphabet holds it: after a letter or a figure, one
+// piece resting on the baseline, shaped as a stop or, with a tail below the baseline, as a comma; within the letter's
+// columns a stop only under a letter over which faces kern one ("r.", "T."). After a stop, a comma, a question or an
+// exclamation mark, one stroke or two level and close that hang over the small letters, no lower than the mark
+// before, taller than wide: a closing single or double quote. The symbols' boxes are on the page.
+void ReadMarksLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // The 4 of old-style figures hangs below the baseline with its arm's tip out to the left, and the recogniser now and
 // then reads a point or a comma before it that the page lacks: "624" as "62.4", "8.54" as "8.5.4". Aligned with the
-// ink, such a mark finds none of its own, or keeps a sliver of the figure beside it. A point or comma read between two
-// figures of one word whose box is empty, or smaller than the smallest dot both ways and within the ink of a figure
-// beside it, is no mark where no blob between the two figures is shaped as a point or a comma. The symbols' boxes are
-// on the page.
+// ink, such a mark finds none of its own, or keeps a sliver of the figure beside it; so does a point read in the thin
+// space between the groups of a number ("64.095 808" for "64 095 808"), which keeps a piece of the 4's arm. A point
+// or comma read between two figures of one word whose box is empty, or smaller than the smallest dot both ways, or
+// shaped as no dot, and within the ink of a figure beside it, is no mark where no blob between the two figures is
+// shaped as a point or a comma. The symbols' boxes are on the page.
 void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols);
 
 // Shown the number of a list's item alone, as its own stretch of the line or its own cell, the recogniser now and then

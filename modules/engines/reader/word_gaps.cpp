@@ -459,12 +459,28 @@ bool IsBoxedFigure(const Symbol& symbol) { return IsBoxed(symbol) && isdigit_uni
 
 // Whether the figures from `first` to `end` are the groups of one number set with spaces: every gap that would part
 // three figures from those after it is wide, on the symbols' boxes and in the line's ink, and every other gap is
-// narrow.
-bool IsSpacedIntoGroups(std::span<const Symbol> symbols, size_t first, size_t end, int figure_width,
+// narrow. Figures of one width set a narrow figure, as a one is, in the middle of its cell, and the wide gaps on both
+// sides of it outweighed the thin space of the group after it ("95970116" for "95 970 116"): a figure narrower than
+// the usual one whose gaps on both sides are wider than the narrowest gap of the run is measured as that much wider
+// on each side, up to the usual figure's width. Figures of their own widths set a one as close as the others.
+bool IsSpacedIntoGroups(std::span<const Symbol> symbols, size_t first, size_t end, const FigureGaps& figures,
                         std::span<const std::pair<int, int>> ink_gaps) {
+  const auto raw_gap = [&](size_t i) { return symbols[i].box.left - symbols[i - 1].box.right; };
+  // The gap between two figures of the usual width, the narrowest of the run: the gaps beside ones make the line's
+  // usual gap between figures wider.
+  int tight = std::numeric_limits<int>::max();
+  for (size_t i = first + 1; i < end; ++i) tight = std::min(tight, std::max(raw_gap(i), 0));
+  const auto widening = [&](size_t i) {
+    const int room = std::max(figures.width - Width(symbols[i].box), 0) / 2;
+    if (room == 0) return 0;
+    int beside = std::numeric_limits<int>::max();
+    if (i > first) beside = std::min(beside, raw_gap(i));
+    if (i + 1 < end) beside = std::min(beside, raw_gap(i + 1));
+    return std::clamp(beside - tight, 0, room);
+  };
   int widest_within = 0, narrowest_between = std::numeric_limits<int>::max(), narrowest_ink_gap = narrowest_between;
   for (size_t i = first + 1; i < end; ++i) {
-    const int gap = symbols[i].box.left - symbols[i - 1].box.right;
+    const int gap = raw_gap(i) - widening(i - 1) - widening(i);
     if ((end - i) % kFiguresInAGroup != 0) {
       widest_within = std::max(widest_within, gap);
       continue;
@@ -474,7 +490,7 @@ bool IsSpacedIntoGroups(std::span<const Symbol> symbols, size_t first, size_t en
     narrowest_ink_gap = std::min(narrowest_ink_gap, InkGapAt(ink_gaps, between));
   }
   const double least = std::max(static_cast<double>(kGroupGapPerGapInAGroup * std::max(widest_within, 1)),
-                                kGroupGapPerFigureWidth * figure_width);
+                                kGroupGapPerFigureWidth * figures.width);
   return narrowest_between >= least && narrowest_ink_gap >= least;
 }
 
@@ -493,7 +509,7 @@ void ReadSpacesBetweenFigureGroups(const TextLine& line, std::span<Symbol> symbo
         first > 0 && !symbols[first].starts_word && IsIn(kMarksClosingAWord, symbols[first - 1].code);
     if (end - first <= kFiguresInAGroup || after_a_mark || OpensWithALoneOne(symbols, first, end)) continue;
     if (ink_gaps.empty()) ink_gaps = ColumnsWithoutInk(line);
-    if (!IsSpacedIntoGroups(symbols, first, end, figures.width, ink_gaps)) continue;
+    if (!IsSpacedIntoGroups(symbols, first, end, figures, ink_gaps)) continue;
     for (size_t i = end - kFiguresInAGroup; i > first; i -= std::min(i - first, kFiguresInAGroup))
       symbols[i].starts_word = true;
   }

@@ -41,9 +41,10 @@ void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> sy
 // mark, is read as groups where every gap that parts the last three figures, and each three before them, from the
 // rest is at least twice as wide as every other gap of the run and a good share of a figure's width, in the line's
 // ink as well as between the boxes; a table cell holds too few words to give a usual word space, so the figures' own
-// gaps and widths tell. A grouping comma that was not read leaves its ink in the gap, and no space is read there. A
-// lone 1 before three figures, as in the year "1796", keeps its reading: the 1's side bearings stand as wide as a
-// space.
+// gaps and widths tell. Where the figures are all of one width, a 1 stands in the middle of its cell with wide gaps
+// on both sides: its gaps are measured from its cell, so that they outweigh no thin space ("95 970 116"). A grouping
+// comma that was not read leaves its ink in the gap, and no space is read there. A lone 1 before three figures, as in
+// the year "1796", keeps its reading: the 1's side bearings stand as wide as a space.
 void ReadSpacesBetweenFigureGroups(const TextLine& line, std::span<Symbol> symbols);
 
 // Letters spaced out for emphasis, "n e v e r  t o  b e", stand as far apart as the words of plain text, and the
