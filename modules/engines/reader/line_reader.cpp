@@ -4959,6 +4959,21 @@ void ReadListMarkBesideItsItem(std::vector<Symbol>& read, const Stretch& mark, c
   ReadBetweenParentheses(read, mark, line, read_run);
 }
 
+// A list's mark that begins a line, as "(a)", opens with the parenthesis that closes it; the recogniser reads the
+// opening one of a thin face as a brace ("{a)"), which no text pairs with a closing parenthesis.
+void ReadBraceOpeningAMarkAsParenthesis(std::vector<Symbol>& symbols) {
+  constexpr size_t kLongestMark = 6;
+  if (symbols.empty() || symbols.front().code != u'{') return;
+  for (size_t i = 1; i < symbols.size() && i < kLongestMark; ++i) {
+    const char16_t code = symbols[i].code;
+    if (symbols[i].starts_word || code == u'}' || code == u'(' || code == u'{') return;
+    if (code == u')') {
+      symbols.front().code = u'(';
+      return;
+    }
+  }
+}
+
 // Reads the line by its stretches; `apart` where each blob is read as a stretch of its own.
 std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretch>& stretches, bool apart,
                                   const Alphabet& alphabet, Rendering rendering, const GraySource& gray,
@@ -5060,6 +5075,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
     readings[index].symbols = std::move(read);
   }
   std::vector<Symbol> symbols = WithoutStrayEnds(std::move(readings));
+  ReadBraceOpeningAMarkAsParenthesis(symbols);
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
   const auto read_again = [&](const Stretch& run) {
