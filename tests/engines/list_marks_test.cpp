@@ -122,5 +122,17 @@ TEST(ListMarks, BulletsSetFarBeforeShortItemsAreRead) {
   }
 }
 
+// Numbers in parentheses set half an inch before short items. Shown alone, such a mark was read as "@" or as its
+// parentheses without the figure, and dropped as a speck in the margin.
+TEST(ListMarks, NumbersInParenthesesSetFarBeforeTheirItemsAreRead) {
+  const StartedLibrary library;
+  constexpr int kTextIndent = 300 / 2;
+  const std::vector<Item> items = {{"(1)", "Coal will two"}, {"(2)", "Coal bridge has"}, {"(3)", "Tar"},
+                                   {"(4)", "Wine"},          {"(5)", "Wool is"},         {"(6)", "Iron council"}};
+  const Face face{"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", 10.5};
+  const std::string read = ReadListPage(items, face, kTextIndent);
+  for (const Item& item : items) EXPECT_EQ(WordBefore(read, item.text), item.mark) << read;
+}
+
 }  // namespace
 }  // namespace velmora::test

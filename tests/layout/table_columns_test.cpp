@@ -1,8 +1,10 @@
 // The text splitters between the columns of a table without ruling, placed from hand-made column events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "layout/tables/ng_analysis.h"
@@ -126,6 +128,70 @@ TEST(TableColumns, ColumnsOfSignsNeedMoreTextColumnsBesideThemThanALeadingOne) {
       }
     }
     EXPECT_EQ(CheckTable(table, events, {50, 50, 100 + 400 * count, 400}), c.table) << c.columns;
+  }
+}
+
+// Columns of one word to a row, each word given: a list whose marks stand apart from its items, two such lists side by
+// side, and tables of two short columns.
+TEST(TableColumns, AColumnOfListMarksBesideItsItemsIsNoTable) {
+  const struct {
+    const char* name;
+    std::vector<std::vector<std::u16string>> columns;
+    bool table;
+  } cases[] = {
+      {"lettered list",
+       {{u"(a)", u"(b)", u"(c)", u"(d)", u"(e)"}, {u"Iron", u"Tar", u"Flax", u"Hemp", u"Salt"}},
+       false},
+      {"roman numerals",
+       {{u"(i)", u"(ii)", u"(iii)", u"(iv)", u"(v)"}, {u"Iron", u"Tar", u"Flax", u"Hemp", u"Salt"}},
+       false},
+      {"numbered, a mark misread",
+       {{u"1.", u"2.", u"3.", u"4)", u"S"}, {u"Iron", u"Tar", u"Flax", u"Hemp", u"Salt"}},
+       false},
+      {"two lists abreast",
+       {{u"(a)", u"(b)", u"(c)", u"(d)"},
+        {u"Iron", u"Tar", u"Flax", u"Hemp"},
+        {u"(i)", u"(ii)", u"(iii)", u"(iv)"},
+        {u"Salt", u"Coal", u"Wool", u"Lead"}},
+       false},
+      {"names and goods", {{u"Kelso", u"Upwey", u"Whitby", u"Oakham"}, {u"Iron", u"Tar", u"Flax", u"Hemp"}}, true},
+      {"marks and figures", {{u"(a)", u"(b)", u"(c)", u"(d)"}, {u"2304", u"17", u"951", u"4410"}}, true},
+      {"words with points that are no numerals",
+       {{u"did.", u"mild.", u"Coal.", u"iiii."}, {u"Iron", u"Tar", u"Flax", u"Hemp"}},
+       true},
+  };
+  for (const auto& c : cases) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    std::vector<LETTER> letters;
+    for (const auto& column : c.columns) {
+      for (const std::u16string& word : column) {
+        for (const char16_t code : word) letters.push_back(MakeLetter(code));
+      }
+    }
+    table.letters = letters.data();
+    std::vector<NGCOLSTAT> events;
+    int first = 0;
+    for (size_t column = 0; column < c.columns.size(); ++column) {
+      const int left = 100 + 500 * static_cast<int>(column);
+      for (size_t row = 0; row < c.columns[column].size(); ++row) {
+        const std::u16string& text = c.columns[column][row];
+        const int top = 100 + 60 * static_cast<int>(row);
+        const int alpha = static_cast<int>(std::ranges::count_if(text, [](char16_t code) { return code >= u'A'; }));
+        NGCOLSTAT event;
+        event.item = AddLineBlock(table, {left, top, left + 30 * static_cast<int>(text.size()), top + 40},
+                                  static_cast<int>(text.size()), alpha);
+        table.Item(event.item).digitCount =
+            static_cast<int>(std::ranges::count_if(text, [](char16_t code) { return code >= u'0' && code <= u'9'; }));
+        NGWORD& word = table.Word(static_cast<int>(table.words.size()) - 1);
+        word.firstLetter = first, word.letterCount = static_cast<int>(text.size());
+        first += word.letterCount;
+        event.splitX = column > 0 && row == 0 ? left - 80 : 0;
+        events.push_back(event);
+      }
+    }
+    EXPECT_EQ(CheckTable(table, events, {50, 50, 100 + 500 * static_cast<int>(c.columns.size()), 500}), c.table)
+        << c.name;
   }
 }
 

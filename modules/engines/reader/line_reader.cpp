@@ -5189,6 +5189,108 @@ void JoinTwinsReadOnOneLetter(std::vector<Symbol>& read, const Stretch& stretch)
   }
 }
 
+// Whether a stretch that begins a line may be the mark of a list item set well before its text, as "(a)", "(iv)" or
+// "12.": a few blobs, no wider than a few letters.
+bool MayBeListMark(const Stretch& stretch, const TextLine& line) {
+  constexpr int kMostBlobs = 6;
+  constexpr int kWidestInLetters = 3;
+  return !stretch.blobs.empty() && static_cast<int>(stretch.blobs.size()) <= kMostBlobs &&
+         Width(stretch.box) <= kWidestInLetters * line.size;
+}
+
+// Whether a blob is shaped as a parenthesis or a bracket: a thin stroke standing higher than the letters it holds.
+bool IsParenthesisShaped(const Blob& blob, const TextLine& line) {
+  constexpr int kLeastHeightOverWidth = 2;
+  return Height(blob.box) > line.size && Height(blob.box) >= kLeastHeightOverWidth * Width(blob.box);
+}
+
+std::vector<const Blob*> BlobsLeftToRight(const Stretch& stretch) {
+  std::vector<const Blob*> order = stretch.blobs;
+  std::ranges::sort(order, {}, [](const Blob* blob) { return blob->box.left; });
+  return order;
+}
+
+// Whether a stretch's first and last blobs are parentheses with ink between them.
+bool IsBracketed(const Stretch& stretch, const TextLine& line) {
+  constexpr size_t kFewestBlobs = 3;
+  if (stretch.blobs.size() < kFewestBlobs) return false;
+  const std::vector<const Blob*> order = BlobsLeftToRight(stretch);
+  return IsParenthesisShaped(*order.front(), line) && IsParenthesisShaped(*order.back(), line);
+}
+
+// A mark in parentheses whose parentheses the recogniser reads with its letter as one sign ("(1" as "@"): the
+// letters or figures between the parentheses are read on their own, and the parentheses set around them.
+void ReadBetweenParentheses(std::vector<Symbol>& read, const Stretch& mark, const TextLine& line,
+                            const std::function<std::vector<Symbol>(const Stretch&)>& read_run) {
+  constexpr size_t kMostLetters = 4;
+  if (!IsBracketed(mark, line)) return;
+  const std::vector<const Blob*> order = BlobsLeftToRight(mark);
+  const Blob &opening = *order.front(), &closing = *order.back();
+  Stretch inside;
+  inside.blobs.assign(order.begin() + 1, order.end() - 1);
+  for (const Blob* blob : inside.blobs) inside.box = IsEmpty(inside.box) ? blob->box : Union(inside.box, blob->box);
+  std::vector<Symbol> letters = read_run(inside);
+  const auto letter_or_figure = [](const Symbol& symbol) {
+    return isalpha_uni(symbol.code) || isdigit_uni(symbol.code);
+  };
+  if (letters.empty() || letters.size() > kMostLetters || !std::ranges::all_of(letters, letter_or_figure)) return;
+  const auto parenthesis = [](char16_t code, const Blob& blob) {
+    return Symbol{.code = code, .starts_word = false, .rough_centre = Center(blob.box).x};
+  };
+  std::vector<Symbol> marks{parenthesis(u'(', opening)};
+  marks.front().starts_word = true;
+  for (Symbol& symbol : letters) {
+    symbol.starts_word = false;
+    marks.push_back(std::move(symbol));
+  }
+  marks.push_back(parenthesis(u')', closing));
+  read = std::move(marks);
+}
+
+// Shown alone, the recogniser reads a list's mark in parentheses, as "(1)" or "(ii)", as "@" or as parentheses without
+// their letter, and that reading, holding no letter or figure, would be dropped as a speck's. Shown with the item
+// after it, the mark is read in its context; the wide gap between them may read as letters, so only what was read over
+// the mark's own ink is taken, and only where it holds a letter or figure.
+void ReadListMarkBesideItsItem(std::vector<Symbol>& read, const Stretch& mark, const Stretch& item,
+                               const TextLine& line,
+                               const std::function<std::vector<Symbol>(const Stretch&)>& read_run) {
+  Stretch both = mark;
+  both.blobs.insert(both.blobs.end(), item.blobs.begin(), item.blobs.end());
+  both.box = Union(mark.box, item.box);
+  std::vector<Symbol> over_mark;
+  for (Symbol& symbol : read_run(both)) {
+    if (symbol.rough_centre >= mark.box.left && symbol.rough_centre < mark.box.right) {
+      over_mark.push_back(std::move(symbol));
+    }
+  }
+  // A mark whose ink ends in parentheses is taken only with both of them read.
+  const auto opening = [](char16_t code) { return code == u'(' || code == u'[' || code == u'{'; };
+  const auto closing = [](char16_t code) { return code == u')' || code == u']' || code == u'}'; };
+  const bool bracketed = IsBracketed(mark, line);
+  if (!over_mark.empty() && !HoldsMarksAlone(over_mark) &&
+      (!bracketed || (opening(over_mark.front().code) && closing(over_mark.back().code)))) {
+    over_mark.front().starts_word = true;
+    read = std::move(over_mark);
+    return;
+  }
+  ReadBetweenParentheses(read, mark, line, read_run);
+}
+
+// A list's mark that begins a line, as "(a)", opens with the parenthesis that closes it; the recogniser reads the
+// opening one of a thin face as a brace ("{a)"), which no text pairs with a closing parenthesis.
+void ReadBraceOpeningAMarkAsParenthesis(std::vector<Symbol>& symbols) {
+  constexpr size_t kLongestMark = 6;
+  if (symbols.empty() || symbols.front().code != u'{') return;
+  for (size_t i = 1; i < symbols.size() && i < kLongestMark; ++i) {
+    const char16_t code = symbols[i].code;
+    if (symbols[i].starts_word || code == u'}' || code == u'(' || code == u'{') return;
+    if (code == u')') {
+      symbols.front().code = u'(';
+      return;
+    }
+  }
+}
+
 // Reads the line by its stretches; `apart` where each blob is read as a stretch of its own.
 std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretch>& stretches, bool apart,
                                   const Alphabet& alphabet, Rendering rendering, const GraySource& gray,
@@ -5251,6 +5353,12 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
       if (IsAmount(other, stretch) && (capitals_lost_a_blob || MeanUncertainty(other) < MeanUncertainty(read)))
         read = std::move(other);
     }
+    if (index == 0 && IsStrayEnd(read, index, stretches.size()) && MayBeListMark(stretch, line)) {
+      Trace(LogModule::kRecognition, "stretch 0 read again beside the next as a list's mark");
+      ReadListMarkBesideItsItem(read, stretch, stretches[1], line, [&](const Stretch& run) {
+        return ReadAroundLeaders(line, run, alphabet, rendering, gray, leaders);
+      });
+    }
     if (IsStrayEnd(read, index, stretches.size())) ReadLoneFiguresReadAsMarks(read, stretch.box, line.size, alphabet);
     // A stretch of dashes alone, as an answer left blank after its label is, reads with little confidence, and at an
     // end of the line it would be dropped with the marks of specks.
@@ -5284,6 +5392,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
     readings[index].symbols = std::move(read);
   }
   std::vector<Symbol> symbols = WithoutStrayEnds(std::move(readings));
+  ReadBraceOpeningAMarkAsParenthesis(symbols);
   WriteTwinsInTheScriptAround(symbols, alphabet);
   SnapToInk(line, symbols);
   const auto read_again = [&](const Stretch& run) {

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/tools/trimmed_mean.h"
 #include "geometry/rect.h"
@@ -19,6 +22,9 @@ constexpr int kFewestRows = 3;
 constexpr int kFewestEntryRows = 8;  // a column of entries shorter than this is judged by its rows' middles alone
 constexpr int kMostWordsPerCellRow = 3;
 constexpr int kMostCrossingShare = 10;  // one word in this many lines may run across a column's edge
+// A column is a list's marks when three in four of its lines hold a mark and nothing else: the reader misses a mark
+// now and then.
+constexpr int kMarkLinesShareOfList = 3, kMarkLinesShareOfAll = 4;
 // Chinese and Japanese are set without word spaces, so that a line of their running text makes one or two words; a
 // word of theirs is about two characters.
 constexpr int kCharactersPerUnspacedWord = 2;
@@ -485,6 +491,63 @@ bool HasRuleLinesIn(const NGTABLE& table, const RECT& rect) {
   return std::ranges::any_of(table.hLines, inside) || std::ranges::any_of(table.vLines, inside);
 }
 
+// The codes of a word's letters.
+std::u16string TextOf(const NGTABLE& table, const NGWORD& word) {
+  std::u16string text;
+  for (int i = 0; i < word.letterCount; ++i) text += table.letters[word.firstLetter + i].code;
+  return text;
+}
+
+// Whether the letters write a roman numeral in its usual form, all small or all capital ("iv", "XII"; not "did").
+bool IsRomanNumeral(std::u16string_view letters) {
+  constexpr std::u16string_view kSmall = u"ivxlcdm", kCapital = u"IVXLCDM";
+  constexpr int kValues[] = {1, 5, 10, 50, 100, 500, 1000};
+  const std::u16string_view digits = kSmall.find(letters.front()) != std::u16string_view::npos ? kSmall : kCapital;
+  int value = 0, last = 0;
+  for (size_t i = letters.size(); i-- > 0;) {
+    const size_t at = digits.find(letters[i]);
+    if (at == std::u16string_view::npos) return false;
+    const int digit = kValues[at];
+    value += digit < last ? -digit : digit;
+    last = std::max(last, digit);
+  }
+  // Written back in the usual form, the value must give the same letters.
+  constexpr std::pair<int, std::u16string_view> kParts[] = {
+      {1000, u"m"}, {900, u"cm"}, {500, u"d"}, {400, u"cd"}, {100, u"c"}, {90, u"xc"}, {50, u"l"},
+      {40, u"xl"},  {10, u"x"},   {9, u"ix"},  {5, u"v"},    {4, u"iv"},  {1, u"i"}};
+  std::u16string written;
+  for (const auto& [part, form] : kParts) {
+    for (; value >= part; value -= part) written += form;
+  }
+  if (written.size() != letters.size()) return false;
+  for (size_t i = 0; i < written.size(); ++i) {
+    if (digits[kSmall.find(written[i])] != letters[i]) return false;
+  }
+  return true;
+}
+
+// Whether a word reads as the mark of a list entry: a bullet or dash, or a number, a letter or a roman numeral set
+// in parentheses or brackets or followed by a point ("(a)", "3.", "iv)", "[2]"). The reader may have taken a mark's
+// letter for another or lost it between its parentheses, and "(c)" for the copyright sign.
+bool IsListMark(std::u16string_view word) {
+  constexpr std::u16string_view kBullets = u"\u2022\u25E6\u25AA\u25CF\u25A0\u00B7\u2013\u2014\u2012-*\u00A9\u00AE";
+  if (word.size() == 1) return kBullets.find(word.front()) != std::u16string_view::npos;
+  constexpr size_t kLongestMark = 7;
+  if (word.empty() || word.size() > kLongestMark) return false;
+  const bool opened = word.front() == u'(' || word.front() == u'[' || word.front() == u'{';
+  const bool closed = word.back() == u')' || word.back() == u']' || word.back() == u'}' || word.back() == u'.';
+  if (!closed) return false;
+  std::u16string_view body = word.substr(opened ? 1 : 0);
+  body.remove_suffix(1);
+  if (body.empty()) return opened;
+  const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+  constexpr size_t kLongestNumber = 3;
+  if (std::ranges::all_of(body, digit)) return body.size() <= kLongestNumber;
+  if (body.size() == 1) return letter(body.front());
+  return IsRomanNumeral(body);
+}
+
 }  // namespace
 
 bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& rect) {
@@ -492,6 +555,8 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
     int letters = 0, alpha = 0, digits = 0, points = 0, words = 0, lines = 0, blocks = 0;
     int left = INT32_MAX, right = INT32_MIN;
     std::vector<LineBand> bands;
+    std::vector<int> wordsInBand;  // parallel to bands
+    int markLines = 0;             // lines that hold a list mark and nothing else
   };
   // The columns lie between the splitters, whichever event placed them.
   std::vector<int> splitters;
@@ -515,18 +580,26 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
       column.left = std::min(column.left, static_cast<int>(item.rect.left));
       column.right = std::max(column.right, static_cast<int>(item.rect.right));
     }
-    bool line_open = false, counted = !titled;
+    bool line_open = false, counted = !titled, line_starts_with_mark = false;
     for (const int w : table.WordsOf(event.item)) {
       const NGWORD& word = table.Word(w);
       if (word.rect.top >= table.headerBottom) {
         if (!counted) ++column.blocks, counted = true;
         if (!line_open) {
           column.bands.push_back({word.rect.top, word.rect.bottom});
+          column.wordsInBand.push_back(0);
           if (titled) ++column.lines;
         } else {
           column.bands.back().bottom = std::max(column.bands.back().bottom, static_cast<int>(word.rect.bottom));
         }
         line_open = true;
+        const int in_line = ++column.wordsInBand.back();
+        if (in_line == 1) {
+          line_starts_with_mark = IsListMark(TextOf(table, word));
+          column.markLines += line_starts_with_mark;
+        } else if (in_line == 2 && line_starts_with_mark) {
+          --column.markLines;
+        }
         column.words += SpokenWords(table, word);
         if (titled) {
           column.letters += word.letterCount, column.alpha += word.alphaCount, column.digits += word.digitCount;
@@ -563,6 +636,23 @@ bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const R
       if (column.alpha + column.digits + column.points == 0) ++symbols;
     }
   }
+  // A list whose marks stand apart from its items makes a column of marks beside a column of text, and two lists
+  // side by side make two such pairs: a table's columns of text stand beside columns of figures or other text.
+  const auto marks_column = [](const Column& column) {
+    const int lines = static_cast<int>(column.bands.size());
+    return lines >= kFewestRows && kMarkLinesShareOfList * lines <= kMarkLinesShareOfAll * column.markLines;
+  };
+  const auto textual_column = [](const Column& column) { return column.alpha > column.letters / 4; };
+  bool marks = false, list = true;
+  for (size_t c = 0; c < columns.size() && list; ++c) {
+    if (marks_column(columns[c])) {
+      marks = true;
+      list = c + 1 < columns.size() && !marks_column(columns[c + 1]);
+    } else {
+      list = textual_column(columns[c]);
+    }
+  }
+  if (marks && list) return false;
   // Columns of nothing but signs, with no more text columns than those beside a leading text column, are decoration.
   const int leading_textual = columns.front().alpha > columns.front().letters / 4 ? 1 : 0;
   if (numeric > 0 && numeric == symbols && textual - leading_textual <= symbols) return false;
