@@ -1,6 +1,7 @@
 #include "layout/order/margin_note_order.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <velmora/page.h>
 
@@ -29,12 +30,17 @@ bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zfla
 enum class Beside { kNo, kLeft, kRight };
 
 // On which side of the text the note stands, beside its lines: its middle within their height, across a gutter.
+// The products are taken in 64 bits: a host may give a resolution as large as an int holds.
 Beside SideOf(const RECT& note, const RECT& text, const SIZE& dpi) {
-  if (Width(text) <= kLeastTextInches * dpi.cx || kLowestNoteParts * Height(note) < dpi.cy) return Beside::kNo;
+  const auto wide = [](int value) { return static_cast<int64_t>(value); };
+  if (Width(text) <= kLeastTextInches * wide(dpi.cx) || kLowestNoteParts * wide(Height(note)) < dpi.cy) {
+    return Beside::kNo;
+  }
   const int widest_gutter = dpi.cx / kWidestGutterParts;
-  const int middle = (note.top + note.bottom) / 2;
+  const int middle = static_cast<int>((wide(note.top) + note.bottom) / 2);
   if (middle < text.top || middle >= text.bottom) return Beside::kNo;
-  if (100 * Width(note) > kNoteWidthPercent * Width(text) || 100 * Height(note) > kNoteHeightPercent * Height(text)) {
+  if (100 * wide(Width(note)) > kNoteWidthPercent * wide(Width(text)) ||
+      100 * wide(Height(note)) > kNoteHeightPercent * wide(Height(text))) {
     return Beside::kNo;
   }
   if (note.right <= text.left && text.left - note.right <= widest_gutter) return Beside::kLeft;
