@@ -1342,5 +1342,30 @@ TEST(FindLines, JoinsTheHalvesOfADinkusOfCutAsterisks) {
   EXPECT_EQ(lines[0].box, (RECT{1219, 528, 1331, 543}));
 }
 
+// A table's head row over its first row, three short columns set evenly, 300 dpi print 28 pixels high with rows 67
+// apart: each column's word over a word groups into a mark as alike and as evenly set as the marks of a dinkus, and
+// the two rows were taken for the halves of one, read as one line of junk. They are two lines, and so are two rows of
+// cells as short as the asterisks of a dinkus, whose marks are no stars.
+TEST(FindLines, KeepsTwoRowsOfATableOfEvenColumnsApart) {
+  struct Case {
+    const char* what;
+    int letters;  // of each cell
+  };
+  for (const Case& test : {Case{"words", 7}, Case{"figures", 2}}) {
+    std::vector<Blob> blobs;
+    for (const int top : {400, 467}) {
+      for (const int column : {300, 950, 1600}) {
+        for (int letter = 0; letter < test.letters; ++letter) {
+          const int left = column + 24 * letter;
+          blobs.push_back(SolidBlob({left, top, left + 20, top + 28}));
+        }
+      }
+    }
+    const std::vector<TextLine> lines = FindLines(std::move(blobs));
+    ASSERT_EQ(lines.size(), 2u) << test.what;
+    for (const TextLine& line : lines) EXPECT_EQ(Height(line.box), 28) << test.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader

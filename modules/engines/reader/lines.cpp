@@ -1660,17 +1660,31 @@ bool IsCloseDinkus(const std::vector<RECT>& marks);
 
 // Binarizing may cut the upper arms of a dinkus's small asterisks from their lower ones at the thin middle where they
 // cross, and the line finder takes the two rows of pieces for two lines of small print ("ale ale ale" over "ft ft").
-// Joined, each mark holds pieces of both rows, and the marks are a dinkus.
+// Joined, each mark holds pieces of both rows, and the marks are a dinkus of asterisks: each about as wide as it is
+// high and shaped as a star. The cells of two rows of a table of three or more short columns, set evenly, group into
+// marks as alike and as evenly set, a word over a word in each column: joined, the head row and the first row were
+// read as one line of junk ("σσ ν -ν").
 bool AreHalvesOfADinkus(const TextLine& upper, const TextLine& lower) {
-  constexpr size_t kMostPieces = 48;  // a few marks of a few pieces each
+  constexpr size_t kMostPieces = 48;           // a few marks of a few pieces each
+  constexpr double kMostAsteriskSpread = 1.5;  // of its box's shorter side, its longer one
   if (upper.blobs.size() + lower.blobs.size() > kMostPieces || OverlapWidth(upper.box, lower.box) <= 0) return false;
   std::vector<RECT> boxes;
+  std::vector<const Blob*> pieces;
   for (const TextLine* row : {&upper, &lower}) {
-    for (const Blob& blob : row->blobs) boxes.push_back(blob.box);
+    for (const Blob& blob : row->blobs) {
+      boxes.push_back(blob.box);
+      pieces.push_back(&blob);
+    }
   }
   std::vector<RECT> marks;
   for (const Mark& mark : GroupIntoMarks(boxes)) {
     if (mark.box.top >= lower.box.top || mark.box.bottom <= upper.box.bottom) return false;
+    const int longer = std::max(Width(mark.box), Height(mark.box)),
+              shorter = std::min(Width(mark.box), Height(mark.box));
+    if (longer > kMostAsteriskSpread * shorter) return false;
+    std::vector<const Blob*> arms;
+    for (const size_t piece : mark.blobs) arms.push_back(pieces[piece]);
+    if (!IsStarShaped(arms, mark.box)) return false;
     marks.push_back(mark.box);
   }
   return IsCloseDinkus(marks);
