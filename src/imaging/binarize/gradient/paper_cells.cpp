@@ -774,7 +774,9 @@ void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold,
                                                                              gray.GetResolution().cx, cell.thr)
                                          : std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr);
       if (HoldsTint(cell, dotted_tints) && in_noise && !StrokesOf(pixels, rect, cell.thr).ArePrint()) {
-        cell.thr = CutOfTint(page, cell, tint, light);
+        // On a density only a tint's edge goes, with the tint: one that the page's ink makes look dark stays as cut.
+        const int cut = CutOfTint(page, cell, tint, light);
+        if (!dotted_tints || cut < tint) cell.thr = cut;
       }
       continue;
     }
