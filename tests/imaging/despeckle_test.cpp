@@ -1687,6 +1687,44 @@ TEST(Despeckle, LightDitheredPrintComesBackWholeFromTheDensityDespeckle) {
   }
 }
 
+// A band of a light screen behind a table's head and words beside it, descreened by its density: the cells that hold
+// the band's edge beside the paper found a threshold halfway between the paper and the band's density, which cut the
+// finer density that the page is binarized from into the screen's dots, a row of them along each edge read as
+// letters. Light print dithered as finely stays whole beside it.
+TEST(Despeckle, TheEdgesOfALightScreenGoWithItsDots) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300;
+  constexpr double kTone = 0.3, kPeriod = 300.0 / 100, kAngle = 15 * M_PI / 180;
+  PagePainter text(4 * kDpi, 3 * kDpi, kDpi);
+  text.Paragraph({kDpi / 4, kDpi / 4, 4 * kDpi - kDpi / 4, kDpi}, Prose(60, 2), {.points = 11});
+  const RECT band{kDpi / 4, 3 * kDpi / 2, 4 * kDpi - kDpi / 4, 3 * kDpi / 2 + kDpi / 3};
+  text.Paragraph({band.left + kDpi / 8, band.top + kDpi / 12, band.right, band.bottom}, "Owner Reach Depth Mills",
+                 {.points = 11});
+  const Picture& letters = text.Pixels();
+  Picture page = letters, tint(page.width, page.height, 255);
+  ForEachCell(band, [&](int x, int y) {
+    const double along = x * std::cos(kAngle) + y * std::sin(kAngle),
+                 across = y * std::cos(kAngle) - x * std::sin(kAngle);
+    const double spot = (std::cos(2 * M_PI * along / kPeriod) + std::cos(2 * M_PI * across / kPeriod)) / 4 + 0.5;
+    if (spot > 1 - kTone) page.At(x, y) = 0;
+    tint.At(x, y) = 0;
+  });
+  constexpr int kMargin = 6;
+  Picture near_letters = letters;
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    for (int dy = -kMargin; dy <= kMargin; ++dy) {
+      for (int dx = -kMargin; dx <= kMargin; ++dx) {
+        if (letters.Contains(x + dx, y + dy) && letters.At(x + dx, y + dy) < 128) near_letters.At(x, y) = 0;
+      }
+    }
+  });
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ASSERT_EQ(DespeckleByDensity(image.get(), 1, false, nullptr), REC_OK);
+  // A few lone dots stay, for the pepper filter that follows.
+  EXPECT_LT(BlackShare(*image, tint, &near_letters), 0.03);
+  EXPECT_GT(BlackShare(*image, letters), 0.9);
+}
+
 // A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much
 // bare texture as one of a light gray letter, but the rules run on for inches one or two blocks thin, and the page is
 // no dithered one; blurred, its print came out bold and the dots joined into bars where the threshold rose. Letters

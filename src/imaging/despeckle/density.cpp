@@ -45,7 +45,8 @@ RECERR CutOfPaper(const CImage& fine, int& cut) {
 }
 
 RECERR Binarize(const CImage& gray, CImage* result, GradientOutcome& outcome) {
-  return BinColorImage(&gray, RE_NO, kNeutralBrightness, BinarizeOptionsFromSettings(), {}, result, outcome);
+  return BinColorImage(&gray, RE_NO, kNeutralBrightness, BinarizeOptionsFromSettings(), {.dotted_tints = true}, result,
+                       outcome);
 }
 
 RECERR BlurAndBinarize(const CImage& image, CImage& result) {

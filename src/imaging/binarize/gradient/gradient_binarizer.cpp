@@ -81,7 +81,7 @@ RECERR BinColorImage(const CImage* source, IMG_RESENH res_enh, int brightness, c
     if (setup.analysis == AnalysisMode::kFull) {
       global = ImageCutGlobalCore(nullptr, &gray, nullptr, {}, options.weights, GlobalCut::kRunsAtWhite);
       if (*global == 0) return GetImgErrorCode();
-      KeepPaperCellsWhite(outcome.map, gray, *global);
+      KeepPaperCellsWhite(outcome.map, gray, *global, setup.dotted_tints);
       if (setup.marks_white) {
         KeepMarksOffThePrint(outcome.map, gray);
         KeepScreensWhite(outcome.map, gray, *global, source->Width());

@@ -20,6 +20,8 @@ struct GradientSetup {
   // screens and dithers smoothed to gray (KeepScreensWhite). The shapes that measure a page's geometry keep the edges'
   // own thresholds.
   bool marks_white = false;
+  // The gray is the density of a bilevel page's dots (KeepPaperCellsWhite).
+  bool dotted_tints = false;
   const CPage* page = nullptr;  // for the despeckler
 };
 

@@ -156,6 +156,42 @@ int CutOfTint(const PageCut& page, const cinf3& cell, int tint, int paper) {
   return BelowTones(cell, CutAsPaper(page, tint));
 }
 
+// The side of the least square, in inches, that a screen's tint covers whole: a band behind a table's head or a
+// label is deeper, while the strokes of light print, which the density blurs wider, stay narrower even in a heading.
+constexpr int kTintSquaresPerInch = 10;
+
+// A tint's dots, blurred to their density, leave a few of its pixels lighter than the threshold here and there: a
+// square of tint holds at least so many parts in eight darker.
+constexpr int kDarkEighthsOfTint = 7;
+
+// Whether a square of a tint's side lies darker than `threshold` in the cell or reaching into it from its neighbours:
+// a tint that the cell holds an edge of, not strokes of light print.
+bool HoldsBroadTone(ConstPixelRows pixels, const RECT& cell, SIZE image, int resolution, int threshold) {
+  const int side = std::max(resolution / kTintSquaresPerInch, 1);
+  const RECT rect{std::max(cell.left - side + 1, 0), std::max(cell.top - side + 1, 0),
+                  std::min(cell.right + side - 1, static_cast<int>(image.cx)),
+                  std::min(cell.bottom + side - 1, static_cast<int>(image.cy))};
+  const int width = Width(rect), height = Height(rect);
+  if (width < side || height < side) return false;
+  // The count of dark pixels above and to the left of each corner.
+  const size_t stride = static_cast<size_t>(width) + 1;
+  std::vector<int> dark(stride * (static_cast<size_t>(height) + 1), 0);
+  const auto at = [&](int x, int y) -> int& { return dark[static_cast<size_t>(y) * stride + x]; };
+  const int least = kDarkEighthsOfTint * side * side / 8;
+  for (int y = 0; y < height; ++y) {
+    int in_row = 0;
+    for (int x = 0; x < width; ++x) {
+      in_row += pixels[rect.top + y][rect.left + x] < threshold;
+      at(x + 1, y + 1) = at(x + 1, y) + in_row;
+      if (x + 1 >= side && y + 1 >= side &&
+          at(x + 1, y + 1) - at(x + 1 - side, y + 1) - at(x + 1, y + 1 - side) + at(x + 1 - side, y + 1 - side) >=
+              least)
+        return true;
+    }
+  }
+  return false;
+}
+
 bool NearImageEdge(const CellMap& map, size_t index) {
   const int rows = static_cast<int>(map.cells.size()) / map.columns;
   const int column = static_cast<int>(index) % map.columns, row = static_cast<int>(index) / map.columns;
@@ -630,12 +666,19 @@ bool PrintLevels::IsDarkGround(int ground) const {
   return votes(black_print_on) <= votes(white_print_on);
 }
 
-bool HoldsTint(const cinf3& cell) {
+// How far below and above its mean the density of a screen's dots spreads, in gray levels, in windows that hold
+// a period of the screen or two.
+constexpr int kDotDensityNoise = 2 * kPaperNoise;
+
+bool HoldsTint(const cinf3& cell, bool on_white_paper) {
   const auto [dark, light] = ClassLevels(cell);
   // Beside the white beyond the page's edge, its paper is the darker class.
-  if (HoldsNoPrint(cell) || light - dark < kLeastPrintContrast || light >= kNearWhite) return false;
+  if (HoldsNoPrint(cell) || light - dark < kLeastPrintContrast || (light >= kNearWhite && !on_white_paper))
+    return false;
   const int darker = PixelsBetween(cell.grayHist, 0, (dark + light) / 2);
-  const int even = PixelsBetween(cell.grayHist, dark - kPaperNoise, dark + kPaperNoise);
+  // The density of a screen's dots spreads wider than a scan's noise.
+  const int reach = on_white_paper ? kDotDensityNoise : kPaperNoise;
+  const int even = PixelsBetween(cell.grayHist, dark - reach, dark + reach);
   return darker > 0 && kTintShare * even >= (kTintShare - 1) * darker;
 }
 
@@ -692,7 +735,7 @@ bool IsPrintOnAGroundTheGlobalBlackens(const cinf3& cell, const PageCut& page, i
 
 }  // namespace
 
-void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold) {
+void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold, bool dotted_tints) {
   // A page on which no cell parts print from paper, as one of faint gray print whose strokes are hardly darker than
   // its paper, tells nothing of its ink: cut as the halfway from black, its paper would keep its print white. Its cells
   // keep the global threshold, which lies between the print and the paper.
@@ -726,9 +769,14 @@ void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold)
       // The strokes of gray print are an even tone too; a threshold beyond their noise, which leaves them whole, is
       // kept, and so is one that makes strokes of them, as the smooth strokes of a light caption at a low resolution
       // read at twice its size give, where a tint's noise leaves specks or its whole plateau.
-      if (HoldsTint(cell) && std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr) &&
-          !StrokesOf(pixels, RectOfCell(map, index, gray.GetSize()), cell.thr).ArePrint()) {
-        cell.thr = CutOfTint(page, cell, tint, light);
+      const RECT rect = RectOfCell(map, index, gray.GetSize());
+      const bool in_noise = dotted_tints ? cell.thr > tint && HoldsBroadTone(pixels, rect, gray.GetSize(),
+                                                                             gray.GetResolution().cx, cell.thr)
+                                         : std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr);
+      if (HoldsTint(cell, dotted_tints) && in_noise && !StrokesOf(pixels, rect, cell.thr).ArePrint()) {
+        // On a density only a tint's edge goes, with the tint: one that the page's ink makes look dark stays as cut.
+        const int cut = CutOfTint(page, cell, tint, light);
+        if (!dotted_tints || cut < tint) cell.thr = cut;
       }
       continue;
     }

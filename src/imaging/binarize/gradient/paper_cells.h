@@ -46,7 +46,10 @@ PrintLevels PrintLevelsOf(const CellMap& map);
 // a tint darker than halfway from the page's ink to its paper black, a lighter one white; but a tint that holds print
 // darker than itself, as a mottled wash behind light print does, is cut between the two, and so is a cell of such a
 // wash that the global threshold would paint black.
-void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold);
+// On a gray made of the density of a bilevel page's dots, a screen's tint spreads far wider than a scan's noise, and
+// the step from paper to it finds a threshold halfway between, which cuts the finer densities of the tint into dots:
+// `dotted_tints` has such a step cut below the tint wherever what it cuts are no strokes of print.
+void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold, bool dotted_tints = false);
 
 // The edges of letters end abruptly at the paper, so the thresholds that they give lie close to it. There they also
 // catch what lies over the print, lighter than its ink, that any reader sees through: a stain's tide line, a rubber
@@ -92,8 +95,9 @@ bool SplitsATone(const cinf3& cell, int threshold);
 bool SpecklesATone(const cinf3& cell, int threshold);
 
 // Whether a cell's dark class is an even tone, a tint beside its paper, not the ink of print, whose pixels spread from
-// the ink to the paper.
-bool HoldsTint(const cinf3& cell);
+// the ink to the paper. A paper of white may be the fill beyond a page's edge, unless `on_white_paper`, as on the
+// density of a bilevel page's dots.
+bool HoldsTint(const cinf3& cell, bool on_white_paper = false);
 
 // The lighter and the darker of a cell's two classes; where the dark class is the larger, they stand swapped.
 inline std::pair<int, int> ClassLevels(const cinf3& cell) { return std::minmax(cell.meanLow, cell.meanHigh); }
