@@ -5996,12 +5996,14 @@ TEST_F(PdfText, GlyphNumbersOfAFontWithoutAUnicodeMapTakeWhatRecognitionReads) {
   ASSERT_GE(truth.size(), 60u);
   ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
       << "the judge reads the map-less file's text layer too";
-  // What stays wrong is where recognition gives a glyph no reading of its own: a letter of a ligature that it reads
-  // as one, or a glyph whose number falls on a combining mark and joins the letter before it.
   const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
-  EXPECT_GE(ShareInOrder(ours, truth), 0.9);
-  // A comma, whose box is not the recogniser's and which ends its word, reads as the comma all the same.
-  for (const char* word : {"March,", "twice,"}) EXPECT_THAT(ours, testing::Contains(std::string(word)));
+  EXPECT_GE(ShareInOrder(ours, truth), 0.97);
+  // A comma, whose box is not the recogniser's and which ends its word, reads as the comma all the same. The numbers
+  // of the "p" of "depth" and "kept" fall on the combining acute, that of the "x" of "next" on a Greek letter, and
+  // that of the ligature of "first" on a Cyrillic one: each is a glyph of its own, read as what it draws.
+  for (const char* word : {"March,", "twice,", "depth", "kept", "next", "first"}) {
+    EXPECT_THAT(ours, testing::Contains(std::string(word)));
+  }
 }
 
 // A survey's page set by pdflatex in a Type 1 face, whose ToUnicode maps then name for every small letter the next
