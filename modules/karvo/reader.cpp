@@ -303,6 +303,7 @@ struct Drawn {
   bool advance_made_up;  // the font gave it no advance, and its box is wider than what it draws
   bool unmapped;         // drawn by a font of drawn glyphs that has no Unicode map, so that its text is a guess
   bool textless;         // and that guess is no text, or only a control code
+  bool glyph_number;     // its text is its glyph's number in a font without a Unicode map
 };
 
 // A font of drawn glyphs without a Unicode map gives its codes no text, or only what a glyph's name spells.
@@ -431,8 +432,9 @@ void AddLetters(KarvoDocument& document, Layer& layer, std::span<const Drawn> dr
     layer.builder.MarkEnds(glyph.glyph, *layer.letters);
     if (order.starts_word[step]) GlyphLetterBuilder::EndWord(*layer.letters);
     const int first = layer.letters->Count();
-    layer.builder.Add(glyph.glyph, *layer.letters, faces[glyph.face]);
-    layer.builder.Remember(glyph.glyph, glyph.advance_made_up ? GlyphAdvance::kUnknown : GlyphAdvance::kOwn);
+    const GlyphText text = glyph.glyph_number ? GlyphText::kGlyphNumber : GlyphText::kCharacters;
+    layer.builder.Add(glyph.glyph, *layer.letters, faces[glyph.face], 0, text);
+    layer.builder.Remember(glyph.glyph, glyph.advance_made_up ? GlyphAdvance::kUnknown : GlyphAdvance::kOwn, text);
     for (int i = first; i < layer.letters->Count(); ++i) {
       LETTER& letter = (*layer.letters)[i];
       if (glyph.stated) letter.charInfo |= kInfoPdfStatedText;
@@ -518,7 +520,8 @@ void ReadLetters(KarvoDocument& document, int page_number, const WorkDeadline& d
                          event.actual_text,
                          event.advance_made_up,
                          IsUnmappedDrawing(event),
-                         IsUnmappedDrawing(event) && HasNoText(event)};
+                         IsUnmappedDrawing(event) && HasNoText(event),
+                         event.text_made_of_codes};
         if (IsReadableGlyph(placed)) {
           drawn.push_back(kept);
         } else {

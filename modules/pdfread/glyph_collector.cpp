@@ -2,6 +2,7 @@
 
 #include <GfxFont.h>
 #include <GfxState.h>
+#include <Stream.h>
 #include <UTF.h>
 #include <goo/gmem.h>
 
@@ -90,6 +91,31 @@ bool OfIdentityOrdering(const GfxFont& font) {
   if (!font.isCIDFont()) return false;
   const GooString* collection = static_cast<const GfxCIDFont&>(font).getCollection();
   return collection && std::string_view(collection->toStr()).ends_with("-Identity");
+}
+
+// Whether a font of drawn glyphs without a Unicode map names its glyphs by their numbers alone, "g" and the number in
+// hexadecimal, as a browser writes a font that it draws glyph by glyph: the reader then gives a code's text as the
+// code or the number itself, which names no character.
+bool NamesGlyphNumbers(GfxFont& font) {
+  if (font.getType() != fontType3 || font.hasToUnicodeCMap()) return false;
+  auto& simple = static_cast<Gfx8BitFont&>(font);
+  char** names = simple.getEncoding();
+  Dict* drawings = simple.getCharProcs();
+  if (!names || !drawings) return false;
+  int named = 0;
+  // The codes that the font draws: the reader fills the others from a standard encoding.
+  for (int code = 0; code < 256; ++code) {
+    const char* name = names[code];
+    if (!name || !drawings->hasKey(name)) continue;
+    const std::string_view text(name);
+    if (text.size() < 2 || text[0] != 'g' || !std::all_of(text.begin() + 1, text.end(), [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c));
+        })) {
+      return false;
+    }
+    ++named;
+  }
+  return named > 0;
 }
 
 // The glyph's name in a simple font's encoding, or null.
@@ -318,17 +344,25 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   } else {
     for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
   }
+  // A font of drawn glyphs without a Unicode map names its codes by chance, if at all: a glyph that draws nothing is
+  // the space between two words, whatever letter its code falls on.
+  GfxFont* drawn_font = state->getFont().get();
+  if (drawn_font && drawn_font->getType() == fontType3 && !drawn_font->hasToUnicodeCMap() &&
+      DrawsNothing(*drawn_font, code)) {
+    glyph.count = 0;
+    AppendUnit(glyph, u' ');
+  }
   // The one-byte code 32 is the code that word spacing widens, whatever the font names its glyph: where the font maps
   // it to no text, as fonts of drawn glyphs often leave it unnamed, it is still the space between two words.
   if (count == 0 && code == kWordSpaceCode && bytes == 1) AppendUnit(glyph, u' ');
   glyph.glyph = static_cast<uint16_t>(code);
-  if (const GfxFont* font = state->getFont().get()) {
+  if (GfxFont* font = state->getFont().get()) {
     if (font->getName()) event.font = *font->getName();
     event.font_object = font->getID()->num;
     Ref embedded;
     event.embedded = font->getEmbeddedFontID(&embedded);
     event.has_to_unicode = font->hasToUnicodeCMap();
-    event.text_made_of_codes = !event.has_to_unicode && OfIdentityOrdering(*font);
+    event.text_made_of_codes = !event.has_to_unicode && (OfIdentityOrdering(*font) || NamesGlyphNumbers(*font));
     event.composite = font->isCIDFont();
     event.font_type = font->getType();
   }
@@ -339,6 +373,75 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
     return;
   }
   HoldOrReport(std::move(event));
+}
+
+namespace {
+
+// A drawing longer than this paints something: the space of a font of drawn glyphs states its width and no more.
+constexpr int kLongestBlankDrawing = 256;
+
+// The operators that paint: fills and strokes of a path, pictures, shadings and text.
+bool Paints(std::string_view token) {
+  static constexpr std::string_view kPainting[] = {"f",  "F",  "f*", "S",  "s",  "B",  "B*", "b",
+                                                   "b*", "Do", "BI", "sh", "Tj", "TJ", "'",  "\""};
+  return std::ranges::find(kPainting, token) != std::end(kPainting);
+}
+
+bool IsDelimiter(char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; }
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\0'; }
+
+// Whether a content stream holds an operator that paints. Its strings, names and comments are passed over: only the
+// words between them are operators or numbers.
+bool AnyPaintingOperator(std::string_view content) {
+  size_t at = 0;
+  while (at < content.size()) {
+    const char c = content[at];
+    if (IsBlank(c) || c == ')' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}') {
+      ++at;
+    } else if (c == '(') {
+      int depth = 0;
+      for (; at < content.size(); ++at) {
+        if (content[at] == '\\') {
+          ++at;
+        } else if (content[at] == '(') {
+          ++depth;
+        } else if (content[at] == ')' && --depth == 0) {
+          break;
+        }
+      }
+      ++at;
+    } else if (c == '<') {
+      while (at < content.size() && content[at] != '>') ++at;
+    } else if (c == '%') {
+      while (at < content.size() && content[at] != '\n' && content[at] != '\r') ++at;
+    } else {
+      const size_t start = c == '/' ? ++at : at;
+      while (at < content.size() && !IsBlank(content[at]) && !IsDelimiter(content[at])) ++at;
+      if (c != '/' && Paints(content.substr(start, at - start))) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GlyphCollector::DrawsNothing(GfxFont& font, CharCode code) {
+  const OutlineKey key{&font, font.getID()->num, font.getID()->gen, code};
+  if (const auto known = blank_glyphs_.find(key); known != blank_glyphs_.end()) return known->second;
+  bool blank = false;
+  Object drawing = static_cast<Gfx8BitFont&>(font).getCharProc(static_cast<int>(code & 0xFF));
+  if (drawing.isStream()) {
+    Stream* stream = drawing.getStream();
+    std::string text;
+    stream->reset();
+    for (int c = stream->getChar(); c != EOF && std::ssize(text) <= kLongestBlankDrawing; c = stream->getChar()) {
+      text.push_back(static_cast<char>(c));
+    }
+    stream->close();
+    blank = std::ssize(text) <= kLongestBlankDrawing && !AnyPaintingOperator(text);
+  }
+  blank_glyphs_.emplace(key, blank);
+  return blank;
 }
 
 void GlyphCollector::HoldOrReport(GlyphEvent event) {

@@ -187,9 +187,14 @@ class GlyphCollector : public OutputDev {
   std::vector<GlyphEvent> span_glyphs_;
   std::vector<GlyphEvent> held_;  // the pieces of an arrow so far
   std::unique_ptr<GlyphInk> ink_;
+  // Whether a glyph of a font of drawn glyphs draws nothing, as the space of such a font: its drawing paints no
+  // shape, text or picture.
+  bool DrawsNothing(GfxFont& font, CharCode code);
+
   // How far each glyph's outline reaches down and up from the base line, in ems, by its font and its code.
   using OutlineKey = std::tuple<const GfxFont*, int, int, CharCode>;
   std::map<OutlineKey, std::optional<std::pair<double, double>>> outline_reach_;
+  std::map<OutlineKey, bool> blank_glyphs_;
 };
 
 }  // namespace velmora::pdfread

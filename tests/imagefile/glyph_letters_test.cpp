@@ -317,6 +317,38 @@ TEST(GlyphLetters, OnlyAMarksOwnAdvanceCarriesItsLettersReach) {
   }
 }
 
+// A combining mark set after its letter is drawn over it and takes the letter's span, as the acute of "é". A font
+// without a Unicode map gives its glyph numbers as text, and the number of the "p" of "depth" may fall on the
+// combining acute all the same: that glyph is a letter with a box of its own, beside the "e", not over it.
+TEST(GlyphLetters, AGlyphNumberOnACombiningMarkKeepsItsOwnBox) {
+  constexpr double kY = 500, kLetter = 20, kLeft = 100;
+  const auto upright = [&](char16_t code, double x) {
+    return Glyph(
+        code, kEm, 0, 0, -kEm, x, kY,
+        RECT{static_cast<int>(x), static_cast<int>(kY - 30), static_cast<int>(x + kLetter), static_cast<int>(kY + 10)});
+  };
+  const VORN_CHAR glyphs[] = {upright(u'e', kLeft), upright(u'\u0301', kLeft + kLetter),
+                              upright(u't', kLeft + 2 * kLetter)};
+  const struct {
+    GlyphText text;
+    int mark_left;
+  } kCases[] = {{GlyphText::kCharacters, static_cast<int>(kLeft)},
+                {GlyphText::kGlyphNumber, static_cast<int>(kLeft + kLetter)}};
+  for (const auto& [text, mark_left] : kCases) {
+    GlyphLetterBuilder builder(kDpi, WordGaps::kTextLayer);
+    CLetterCont letters;
+    for (const VORN_CHAR& glyph : glyphs) {
+      builder.MarkEnds(glyph, letters);
+      builder.Add(glyph, letters, {}, 0, text);
+      builder.Remember(glyph, GlyphAdvance::kOwn, text);
+    }
+    ASSERT_EQ(letters.Count(), 3);
+    EXPECT_EQ(letters[1].left, mark_left);
+    EXPECT_EQ(letters[1].width, kLetter);
+    EXPECT_FALSE(EndsWord(letters[1]));
+  }
+}
+
 // A file's matrices and widths may place a glyph anywhere or nowhere: its box and letter stay within the page's
 // coordinates, and a glyph of an ordinary page keeps its own.
 TEST(GlyphLetters, HoldGlyphsOfAbsurdPlaceAndSizeWithinThePage) {

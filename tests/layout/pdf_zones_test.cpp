@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <velmora/zoning.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -714,6 +715,27 @@ TEST_F(PdfLetterZones, ADropCapitalJoinsTheZoneOfAParagraphShorterThanItself) {
     ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
     EXPECT_EQ(page->OCRZoneCount(), 1);
   }
+}
+
+// The last glyph of a line that starts on the page and runs past its right edge shows there: its zone takes in the
+// part on the page, so that its letter is read with its line. A glyph wholly beyond the edge stays out.
+TEST_F(PdfLetterZones, AGlyphRunningPastThePageEdgeIsZonedWithItsLine) {
+  constexpr int kPageWidth = 2480;
+  const auto page = LetterPage();
+  CLetterCont letters;
+  AddParagraph(letters, 200, 200, 2, 20);
+  for (int x = 600; x < kPageWidth - 20; x += 20) letters.AddLetter(At(u'n', x, 280, 18, 30));
+  const LETTER cut = At(u'h', kPageWidth - 8, 280, 18, 30, POS_LINE_END);
+  letters.AddLetter(cut);
+  letters.AddLetter(At(u'x', kPageWidth + 40, 280, 18, 30, POS_LINE_END));
+  ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+  int reach = 0;
+  for (const auto& zone : page->OCRZones()) {
+    for (const RECT& rect : zone->Rects()) {
+      if (rect.top <= cut.top && rect.bottom >= cut.top + cut.height) reach = std::max(reach, rect.right);
+    }
+  }
+  EXPECT_EQ(reach, kPageWidth);
 }
 
 TEST_F(PdfLetterZones, ALineGapGivesAShapeOfThreeRectangles) {

@@ -530,8 +530,8 @@ bool SitsOver(const VORN_CHAR& mark, const VORN_CHAR& base) {
 
 }  // namespace
 
-void GlyphLetterBuilder::Remember(const VORN_CHAR& glyph, GlyphAdvance advance) {
-  if (!MarksLast(glyph)) {
+void GlyphLetterBuilder::Remember(const VORN_CHAR& glyph, GlyphAdvance advance, GlyphText text) {
+  if (!MarksLast(glyph, text)) {
     last_ = glyph;
     return;
   }
@@ -544,8 +544,9 @@ void GlyphLetterBuilder::Remember(const VORN_CHAR& glyph, GlyphAdvance advance) 
   }
 }
 
-bool GlyphLetterBuilder::MarksLast(const VORN_CHAR& glyph) const {
-  return IsCombiningMarkGlyph(glyph) && !IsCombiningMarkGlyph(last_) && SitsOver(glyph, last_);
+bool GlyphLetterBuilder::MarksLast(const VORN_CHAR& glyph, GlyphText text) const {
+  return text == GlyphText::kCharacters && IsCombiningMarkGlyph(glyph) && !IsCombiningMarkGlyph(last_) &&
+         SitsOver(glyph, last_);
 }
 
 double GlyphLetterBuilder::WordGapThreshold(double size) const {
@@ -574,8 +575,8 @@ RECT MarkBoxOverItsLetter(const VORN_CHAR& mark, const VORN_CHAR& base) {
 }  // namespace
 
 void GlyphLetterBuilder::Add(const VORN_CHAR& glyph, CLetterCont& letters, std::string_view font_face,
-                             uint8_t uncertainty) {
-  const RECT box = MarksLast(glyph) ? MarkBoxOverItsLetter(glyph, last_) : GlyphBox(glyph);
+                             uint8_t uncertainty, GlyphText text) {
+  const RECT box = MarksLast(glyph, text) ? MarkBoxOverItsLetter(glyph, last_) : GlyphBox(glyph);
   const double size = GlyphSize(glyph);
   LETTER letter = MakeLetter(0);
   letter.left = static_cast<uint16_t>(std::clamp(box.left, 0, 0xFFFF));

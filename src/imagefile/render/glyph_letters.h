@@ -80,13 +80,18 @@ void RejoinTrackedWords(CLetterCont& letters, int resolution_y);
 // Whether a glyph's box ends where the font's advance for it ends, or may have been given a width for want of one.
 enum class GlyphAdvance { kOwn, kUnknown };
 
+// What a glyph's units are: the characters that the font maps its code to, or the glyph's number in its font, which a
+// font without a Unicode map gives as its text. A number may fall on a combining mark and name a letter all the same.
+enum class GlyphText { kCharacters, kGlyphNumber };
+
 class GlyphLetterBuilder {
  public:
   explicit GlyphLetterBuilder(int resolution_y, WordGaps gaps = WordGaps::kRendered)
       : resolution_y_(resolution_y), gaps_(gaps) {}
 
   // Adds the letters of a glyph that passed IsReadableGlyph. `font_face` is the letters' font text, or empty.
-  void Add(const VORN_CHAR& glyph, CLetterCont& letters, std::string_view font_face, uint8_t uncertainty = 0);
+  void Add(const VORN_CHAR& glyph, CLetterCont& letters, std::string_view font_face, uint8_t uncertainty = 0,
+           GlyphText text = GlyphText::kCharacters);
   // Marks the ends of the letters before it as the previous glyph and this one suggest.
   void MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) const;
   // Ends the word of the letters before the next glyph, whatever its gap.
@@ -95,11 +100,11 @@ class GlyphLetterBuilder {
   // before it is passed over: a box that the mark was given for want of an advance may reach well past its letter,
   // into the gap before the next word. A mark that the font sets with an advance of its own, as some fonts set a
   // vowel sign after its consonant, carries its letter's reach to its own end: its width is no word space.
-  void Remember(const VORN_CHAR& glyph, GlyphAdvance advance);
+  void Remember(const VORN_CHAR& glyph, GlyphAdvance advance, GlyphText text = GlyphText::kCharacters);
 
  private:
   // Whether the glyph is a combining mark set on the glyph remembered last.
-  bool MarksLast(const VORN_CHAR& glyph) const;
+  bool MarksLast(const VORN_CHAR& glyph, GlyphText text) const;
   // In thousandths of the larger glyph's size.
   double WordGapThreshold(double size) const;
 

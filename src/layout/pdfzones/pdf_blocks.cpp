@@ -101,19 +101,19 @@ class BlockMaker {
 
     for (int k = first + 1; k < count; ++k) {
       const LETTER& letter = letters[k];
-      const RECT box = Box(letter);
-      if (IsSpace(letter.code) || box == last_seen) continue;
-      last_seen = box;
-      if (box.right > context_.pageSize.cx || box.bottom > context_.pageSize.cy) continue;
+      if (IsSpace(letter.code) || Box(letter) == last_seen) continue;
+      last_seen = Box(letter);
+      const std::optional<RECT> box = OnPage(last_seen);
+      if (!box) continue;
 
       if (letter.zone != letters[k - 1].zone) {
         CloseAsRecord(k);
         StartBlock(k);
-      } else if (ContinuesLine(box, *previous)) {
-        block_ = BoundingBox(block_, box);
-      } else if (IsAbsorbed(box)) {
-        block_ = {block_.left, std::min(block_.top, box.top), std::max(block_.right, box.right),
-                  std::max(block_.bottom, box.bottom)};
+      } else if (ContinuesLine(*box, *previous)) {
+        block_ = BoundingBox(block_, *box);
+      } else if (IsAbsorbed(*box)) {
+        block_ = {block_.left, std::min(block_.top, box->top), std::max(block_.right, box->right),
+                  std::max(block_.bottom, box->bottom)};
       } else {
         Close(k);
         StartBlock(k);
@@ -125,8 +125,16 @@ class BlockMaker {
   }
 
  private:
+  // The part of a letter's box on the page: a glyph that starts on the page and runs past its edge shows there, and
+  // its letter is read with its line. A letter wholly beyond the edge shows nowhere and is passed over.
+  std::optional<RECT> OnPage(const RECT& box) const {
+    if (box.left >= context_.pageSize.cx || box.top >= context_.pageSize.cy) return std::nullopt;
+    return RECT{box.left, box.top, std::min(box.right, context_.pageSize.cx),
+                std::min(box.bottom, context_.pageSize.cy)};
+  }
+
   void StartBlock(int first) {
-    block_ = Box(context_.letters[first]);
+    block_ = OnPage(Box(context_.letters[first])).value_or(Box(context_.letters[first]));
     block_first_ = first;
   }
 

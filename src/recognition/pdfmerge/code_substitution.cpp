@@ -897,7 +897,9 @@ uint32_t codeconv::DecideCode(ff& font, const ccodp& e0, bool agrees, bool small
   // that names no character.
   if (DrawnByStandIn(font) && StatesACharacter(e0)) return kKeepPdfText;
   // A text made of glyph numbers states nothing that a reading could contradict, whatever script its numbers fall in.
-  if (TextMadeOfCodes(font) && !agrees && e0.rec.length > 0) return kTakeReading;
+  // Where a number falls on the look-alike of the letter read, as "N" for the "n" or "0" for the "O", the two agree
+  // by chance: only the letter itself is the reading.
+  if (TextMadeOfCodes(font) && e0.rec.length > 0 && e0.pdf.view() != e0.rec.view()) return kTakeReading;
   if (clearScan_) {
     if (agrees) return kKeepPdfText;
     if (e0.n() == 1 && e0.rec.counter == 0) return accepted ? kNoDecision : kTakeReading;

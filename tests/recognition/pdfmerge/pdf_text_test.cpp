@@ -5996,12 +5996,42 @@ TEST_F(PdfText, GlyphNumbersOfAFontWithoutAUnicodeMapTakeWhatRecognitionReads) {
   ASSERT_GE(truth.size(), 60u);
   ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
       << "the judge reads the map-less file's text layer too";
-  // What stays wrong is where recognition gives a glyph no reading of its own: a letter of a ligature that it reads
-  // as one, or a glyph whose number falls on a combining mark and joins the letter before it.
   const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
-  EXPECT_GE(ShareInOrder(ours, truth), 0.9);
-  // A comma, whose box is not the recogniser's and which ends its word, reads as the comma all the same.
-  for (const char* word : {"March,", "twice,"}) EXPECT_THAT(ours, testing::Contains(std::string(word)));
+  EXPECT_GE(ShareInOrder(ours, truth), 0.97);
+  // A comma, whose box is not the recogniser's and which ends its word, reads as the comma all the same. The numbers
+  // of the "p" of "depth" and "kept" fall on the combining acute, that of the "x" of "next" on a Greek letter, and
+  // that of the ligature of "first" on a Cyrillic one: each is a glyph of its own, read as what it draws.
+  for (const char* word : {"March,", "twice,", "depth", "kept", "next", "first"}) {
+    EXPECT_THAT(ours, testing::Contains(std::string(word)));
+  }
+}
+
+// The same page printed by a browser, which draws a face of PostScript outlines as Type 3 fonts of glyphs named "g"
+// and their numbers. Without its maps the text layer gives each code's text as the reader makes it up from the code,
+// "i@3hcnaq3w" for "The survey": the space's code falls on "h" and the numbers of "n" and "O" on "N" and "Q".
+constexpr std::string_view kBrowserPageWithoutMaps = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+body{font-family:'TeX Gyre Bonum';font-size:12pt;width:600px}</style></head><body>
+<p>The survey began in the first week of October, when the tide tables allowed a full day of soundings along the
+outer wall. Every reading was taken twice, and the crew wrote each depth in the log before the boat moved on to the
+next buoy. Heavy weather kept the survey vessel in harbour for two days.</p></body></html>
+)";
+
+TEST_F(PdfText, ABrowsersType3GlyphNumbersWithoutMapsReadAsTheirWordsAndSpaces) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("mapped.html", kBrowserPageWithoutMaps);
+  folder_.Write("unmap.py", kMapsRemoved);
+  PrintWithBrowser("mapped", true);
+  ASSERT_THAT(Shell("pdffonts mapped.pdf"), testing::HasSubstr("Type 3")) << "the browser's fonts are no longer drawn";
+  Shell("/usr/bin/python3 unmap.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  ASSERT_GE(truth.size(), 50u);
+  ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
+      << "the judge reads the map-less file's text layer too";
+  const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
+  EXPECT_GE(ShareInOrder(ours, truth), 0.97);
+  for (const char* word : {"October,", "soundings", "wall.", "twice,"}) {
+    EXPECT_THAT(ours, testing::Contains(std::string(word)));
+  }
 }
 
 // A survey's page set by pdflatex in a Type 1 face, whose ToUnicode maps then name for every small letter the next
