@@ -123,14 +123,27 @@ bool StandsInMargin(const DECOMPSTATE& state, int note, Side side) {
   return true;
 }
 
-// Whether each line of the note lies on a line of the text, within its rows: the rest of a line, a figure at a tab
-// stop, a table's first column or a list's numbers, not a note, whose lines in their own type and leading stand off
-// the text's baselines.
+// The rows of a line of the note, in pixels, across the note's columns of cells.
+RECT LineOfNote(const DECOMPSTATE& state, int left, int right, const Band& line) {
+  return {left * state.cellW, line.first * state.cellH, right * state.cellW, line.end * state.cellH};
+}
+
+// Whether each line of the note lies on a line of the text, within its rows, in the text's type: the rest of a line,
+// a figure at a tab stop, a table's first column or a list's numbers, not a note, whose lines in their own type and
+// leading stand off the text's baselines, or on them in smaller type.
+bool LinesStandOnTheTexts(const DECOMPSTATE& state, const RECT& text_cells, const RECT& note_cells) {
+  const std::vector<Band> note_lines = InkRows(state, note_cells), text_lines = InkRows(state, text_cells);
+  const RECT text = LineOfNote(state, text_cells.left, text_cells.right, {text_cells.top, text_cells.bottom});
+  return std::ranges::all_of(note_lines, [&](const Band& line) {
+    return IsOnALineOf(line, text_lines) &&
+           !IsInSmallerType(state, LineOfNote(state, note_cells.left, note_cells.right, line), text);
+  });
+}
+
 bool StandsOnTheTextsLines(const DECOMPSTATE& state, const RECT& text, const RECT& note) {
   const RECT bounds = CellBounds(state);
-  const std::vector<Band> note_lines = InkRows(state, Intersection(ToCells(state, note), bounds));
-  const std::vector<Band> text_lines = InkRows(state, Intersection(ToCells(state, text), bounds));
-  return std::ranges::all_of(note_lines, [&](const Band& line) { return IsOnALineOf(line, text_lines); });
+  return LinesStandOnTheTexts(state, Intersection(ToCells(state, text), bounds),
+                              Intersection(ToCells(state, note), bounds));
 }
 
 // The white run of columns between the text and a note at that edge of the block, in cells: the first one met
@@ -184,13 +197,7 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   const int text_height = text_lines.back().end - text_lines.front().first;
   if (kNoteHeightDenominator * note_height > kNoteHeightNumerator * text_height) return;
   // The last word of a line, a figure at a tab stop or the last column of a table stands on the lines of the text.
-  const auto pixels = [&](const RECT& area) {
-    return RECT{area.left * state.cellW, area.top * state.cellH, area.right * state.cellW, area.bottom * state.cellH};
-  };
-  if (std::ranges::all_of(note_lines, [&](const Band& line) { return IsOnALineOf(line, text_lines); }) &&
-      !IsInSmallerType(state, pixels(note_cells), pixels(text_cells))) {
-    return;
-  }
+  if (LinesStandOnTheTexts(state, text_cells, note_cells)) return;
 
   DECOMPBLOCK note = state.blocks[index];
   RECT& text = state.blocks[index].rect;
@@ -230,9 +237,7 @@ bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece) {
   // A note stands close to its text, if a ragged edge away; the labels of a table may stand further off.
   const int gutter = side == Side::kLeft ? text.left - note.right : note.left - text.right;
   if (gutter > state.unitDiv2 || !StandsInMargin(state, piece, side)) return false;
-  if (!state.copyImage || (StandsOnTheTextsLines(state, text, note) && !IsInSmallerType(state, note, text))) {
-    return false;
-  }
+  if (!state.copyImage || StandsOnTheTextsLines(state, text, note)) return false;
   // Some column of cells between them is white down the whole of the text and on past it, where a word space between
   // two pieces of a line meets the ink of the lines around it. A note may stand level with the white between two
   // lines of the text, and the text's box may end short of the ink of its longest line.
