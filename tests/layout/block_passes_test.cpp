@@ -563,12 +563,14 @@ TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
 }
 
 // A side note in small italic a gutter beside a paragraph, its lines off the text's baselines, stays a block of its
-// own; the label of a table's row across the same gutter stands on the text's first baseline and makes it a table.
+// own; the label of a table's row across the same gutter stands on the text's first baseline and makes it a table. A
+// note of one line whose baseline falls on a line of the text stays apart by its smaller type, where words in the
+// text's own type on that baseline are a piece of the line; so does a note whose two lines fall on two of the text's.
 TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
   constexpr SIZE kPage{2480, 2000};
   constexpr int kLeft = 700, kTop = 500, kPitch = 54, kLines = 5, kNotePitch = 38;
   const test::TextStyle body{.points = 10}, small{.font = "LiberationSerif-Italic", .points = 8};
-  enum class Piece { kNote, kLabel };
+  enum class Piece { kNote, kLabel, kNoteOnALine, kWordsOnALine, kNoteOnTwoLines };
   const struct {
     const char* name;
     void (*pass)(DECOMPSTATE&);
@@ -580,6 +582,10 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
       {"a note of two lines is no piece of the paragraph's lines", DecompJoinFlatNeighbours, Piece::kNote, 40, false},
       {"a note a wide gutter off is no label either", DecompLabelledTables, Piece::kNote, 120, false},
       {"a label on the first baseline labels the rows", DecompLabelledTables, Piece::kLabel, 100, true},
+      {"a note of one line on a baseline is no piece of the line", DecompJoinFlatNeighbours, Piece::kNoteOnALine, 40,
+       false},
+      {"words in the text's type on a baseline are", DecompJoinFlatNeighbours, Piece::kWordsOnALine, 40, true},
+      {"a note of two lines on two baselines is no label", DecompLabelledTables, Piece::kNoteOnTwoLines, 40, false},
   };
   const test::StartedLibrary library;
   for (const auto& test : cases) {
@@ -592,11 +598,18 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
       text = line == 0 ? box : Union(text, box);
     }
     RECT piece{};
-    const bool note = test.piece == Piece::kNote;
+    const bool on_lines = test.piece == Piece::kNoteOnTwoLines, note = test.piece == Piece::kNote || on_lines;
+    const bool small_type = note || test.piece == Piece::kNoteOnALine;
     for (int line = 0; line < (note ? 2 : 1); ++line) {
-      const std::string_view word = note ? (line == 0 ? "Rents of" : "tithes paid") : "Rents";
-      const test::TextStyle& style = note ? small : body;
-      const int baseline = note ? kTop + kPitch / 2 + line * kNotePitch : kTop + line * kPitch;
+      const std::string_view word = note                                ? (line == 0 ? "Rents of" : "tithes paid")
+                                    : test.piece == Piece::kLabel       ? "Rents"
+                                    : test.piece == Piece::kNoteOnALine ? "Cf. chap. II"
+                                                                        : "Rents of the";
+      const test::TextStyle& style = small_type ? small : body;
+      const int baseline = on_lines                      ? kTop + (line + 1) * kPitch
+                           : note                        ? kTop + kPitch / 2 + line * kNotePitch
+                           : test.piece == Piece::kLabel ? kTop
+                                                         : kTop + 2 * kPitch;
       const RECT box = painter.Line(kLeft - test.gutter - painter.TextWidth(word, style), baseline, word, style);
       piece = line == 0 ? box : Union(piece, box);
     }
@@ -609,6 +622,7 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
     DecompBuildReducedImage(state, image);
     DecompAllocWorkImages(state);
     std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+    state.passImage = &image;
     for (const RECT& rect : {text, piece}) {
       DECOMPBLOCK& block = state.blocks[state.blockCount++];
       block.rect = block.rect2 = rect;

@@ -621,6 +621,58 @@ TEST_F(Decomposition, AShortJustifiedParagraphWithWideWordGapsIsOneZone) {
   }
 }
 
+// Paragraphs set loose, their lines filled for a narrower measure and then justified to the full one, over a list of
+// names with their numbers flush right: the spaces that the loose lines stretch stand over each other by chance, and
+// their rivers are no columns. Each paragraph is running text, not a table whose cells its lines are cut into.
+TEST_F(Decomposition, LooseJustifiedParagraphsOverAListAreNoTable) {
+  const std::string_view words[] = {"the",   "mill",    "stood",   "by",     "river", "and",   "its",
+                                    "wheel", "turned",  "all",     "day",    "long",  "while", "village",
+                                    "slept", "morning", "council", "market", "of",    "a",     "harbour"};
+  const TextStyle body{.points = 11};
+  constexpr int kLeft = 300, kMeasure = 1880, kNarrower = 500;
+  // The words of each page come from a small generator of its own, started at one of these.
+  for (const uint32_t start : {1u, 12u, 13u}) {
+    SCOPED_TRACE(start);
+    PagePainter painter(2480, 2400);
+    const int pitch = static_cast<int>(body.points * painter.Dpi() / 72 * 1.3);
+    int baseline = 400;
+    uint32_t seed = start;
+    const auto next_word = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return words[(seed >> 16) % std::size(words)];
+    };
+    for (int paragraph = 0; paragraph < 2; ++paragraph) {
+      for (int line = 0; line < 5; ++line) {
+        std::vector<std::string_view> set;
+        int natural = 0;
+        while (natural < kMeasure - kNarrower) {
+          set.push_back(next_word());
+          natural += painter.TextWidth(set.back(), body) + painter.TextWidth(" ", body);
+        }
+        int ink = 0;
+        for (const std::string_view word : set) ink += painter.TextWidth(word, body);
+        const bool last = line == 4;
+        const int gap = last ? painter.TextWidth(" ", body) : (kMeasure - ink) / static_cast<int>(set.size() - 1);
+        for (int x = kLeft, k = 0; k < (last ? 3 : std::ssize(set)); ++k) {
+          painter.Line(x, baseline, set[k], body);
+          x += painter.TextWidth(set[k], body) + gap;
+        }
+        baseline += pitch;
+      }
+      baseline += pitch;
+    }
+    const std::vector<DrawnWord> prose = painter.Words();
+    for (int row = 0; row < 8; ++row) {
+      painter.Line(kLeft, baseline, std::string(next_word()) + " " + std::string(next_word()), body);
+      const std::string number = std::to_string(10 + 37 * row);
+      painter.Line(kLeft + kMeasure - painter.TextWidth(number, body), baseline, number, body);
+      baseline += pitch;
+    }
+    const auto page = Zoned(painter);
+    EXPECT_EQ(ShareInZones(*page, prose), 1.0);
+  }
+}
+
 // Side notes in small italic in the outer margin, a gutter of 2 to 4 mm from paragraphs of prose, their lines off the
 // text's lines: each note is a zone of its own. A note of one line on a line of the text, which is read with that
 // line, leaves the others apart: the paragraph it joined reaches into the margin, and stood under or over a note, a

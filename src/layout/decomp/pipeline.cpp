@@ -2,6 +2,7 @@
 #include "layout/decomp/analysis.h"
 #include "layout/decomp/passes/passes.h"
 #include "layout/decomp/scan/scan.h"
+#include "support/scope_exit.h"
 
 namespace velmora {
 namespace {
@@ -155,6 +156,8 @@ Analysis DecompRunPipeline(DECOMPSTATE& state, CImage& image, int dilate) {
   state.dilateW = state.cellW * dilate;
   state.dilateH = state.cellH * dilate;
   state.stop = false;
+  state.passImage = &image;
+  const ScopeExit forget_image([&] { state.passImage = nullptr; });
   ForgetLayout(state);
   DecompAbsorbNNeighbours(state);
 

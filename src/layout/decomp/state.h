@@ -186,6 +186,8 @@ struct DECOMPSTATE : DecompOptions, DecompUnits, DecompBitmaps, DecompScanFields
   int dilateW = 0, dilateH = 0;  // the margin that the dilation added, in pixels
   int layoutMode = kLayoutNone;
   RECT textArea{};
+  // The image that the passes decompose, in full, for those that look at the print itself; null outside them.
+  const CImage* passImage = nullptr;
   int headerCount = 0;  // the column groups in use
   std::array<DECOMPCOLGROUP, kMaxColumnGroups> colGroups{};
   std::array<DECOMPCOLUMN, kMaxColumns> columns{};

@@ -1212,6 +1212,28 @@ bool IsColumnWithARiver(const DECOMPSTATE& state, const DECOMPBLOCK& block, std:
   return IsCrossedByLine(runs, found.gaps.front()) && RowsReadAsRunningText(runs, measure);
 }
 
+// Whether the valleys are rivers of word spaces: the spaces of a loose justified paragraph, stretched as wide as a
+// narrow gutter, stand over each other by chance down a few lines and leave valleys anywhere across it, crossed by the
+// lines that keep them from reaching the foot, or white down all of them. No valley is a gutter, whose white through
+// the rows is wider than a word space, and beside most of them the words keep to no edge: they start and end where
+// the words before them have put them, and only now and then do three of a few lines meet level by chance. The narrow
+// cells of a calendar or of a table of figures, parted by no more white than the spaces between them, start or end
+// level from row to row. Read as a table, the paragraph's lines were cut
+// into cells at the rivers, and a short last line was read as the wrapped part of the first cell of the line above it.
+bool AreRiversOfWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                           const Valleys& found) {
+  if (block.charHeight <= 0 || found.bins.empty() || !GutterValleys(state, block, words, found).bins.empty()) {
+    return false;
+  }
+  const Rows rows = WordsByRow(DecompInkRuns(state, words, block.charHeight / kWordSpaceOfCharacter));
+  const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
+  const auto edged = std::ranges::count_if(found.gaps, [&](const ColumnGap& gap) {
+    const GapSides sides = SidesOf(rows, gap);
+    return KeepsAColumnEdge(sides.starts, tolerance) || KeepsAColumnEdge(sides.ends, tolerance);
+  });
+  return 2 * edged < std::ssize(found.gaps);
+}
+
 // Whether the words between two gaps are the marks of a list that stands beside another column: "1.", "(a)", "iii."
 // or bullets, on several rows, each as narrow as a few letters and followed on its row by its item's text
 // beyond the second gap, which is narrower than the first: a list's marks stand nearer their items than the column
@@ -1348,7 +1370,9 @@ bool IsTable(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT>
   }
   const auto is_wide = [&](int valley) { return DecompWideValley(profile, valley, found.mean_level, state.inchX); };
   if ((block.markFlags & kFixedPitchBlock) && std::ranges::none_of(valleys, is_wide)) return false;
-  if (IsColumnWithARiver(state, block, words, profile, found)) return false;
+  if (IsColumnWithARiver(state, block, words, profile, found) || AreRiversOfWordSpaces(state, block, words, found)) {
+    return false;
+  }
   return valleys.size() > 1 || !IsListIndent(profile, valleys[0], state.inchX);
 }
 

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <ranges>
 
+#include "image/image.h"
+#include "imaging/binarize/histograms.h"
 #include "layout/decomp/passes/steps.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
 
@@ -51,6 +54,64 @@ bool IsOnALineOf(const Band& line, std::span<const Band> lines) {
   });
 }
 
+// The band of rows that the bodies of the small letters fill, from the baseline up to their tops: the rows around the
+// densest one whose ink is at least this share of its. The ascenders, capitals and descenders above and below hold
+// less. Figures and capitals fill their whole height, but their bars make a few rows far denser than the rest: a band
+// of a piece narrower than this share of its ink's height is no body of small letters.
+constexpr int kLetterBodyPercent = 40, kLeastBodyPercent = 35;
+
+struct LetterRows {
+  int body = 0;  // the height of the letters' bodies
+  int ink = 0;   // from the first row with ink to the last
+};
+
+LetterRows LetterRowsOf(const CImage& image, const RECT& area) {
+  const RECT rows = Intersection(area, image.Bounds());
+  if (IsEmpty(rows)) return {};
+  std::vector<uint16_t> counts(static_cast<size_t>(Height(rows)));
+  if (Failed(ImageLineHist(&image, &rows, counts.data()))) return {};
+  const auto densest = std::ranges::max_element(counts);
+  if (*densest == 0) return {};
+  const int least = *densest * kLetterBodyPercent / 100;
+  auto first = densest, end = densest + 1;
+  while (first != counts.begin() && *(first - 1) >= least) --first;
+  while (end != counts.end() && *end >= least) ++end;
+  const auto has_ink = [](uint16_t count) { return count > 0; };
+  const auto top = std::ranges::find_if(counts, has_ink);
+  const auto bottom = std::ranges::find_if(counts | std::views::reverse, has_ink).base();
+  return {static_cast<int>(end - first), static_cast<int>(bottom - top)};
+}
+
+// How many marks stand side by side in the area: the runs of its columns that hold ink, white between them.
+int MarksAcross(const CImage& image, const RECT& area) {
+  const RECT columns = Intersection(area, image.Bounds());
+  if (IsEmpty(columns)) return 0;
+  std::vector<uint16_t> counts(static_cast<size_t>(Width(columns)));
+  if (Failed(ImageRowHist(&image, &columns, counts.data()))) return 0;
+  int marks = 0;
+  for (size_t x = 0; x < counts.size(); ++x) marks += counts[x] > 0 && (x == 0 || counts[x - 1] == 0);
+  return marks;
+}
+
+// Whether the piece is set in smaller type than the text on its rows: the bodies of its letters are lower by a share
+// that the lines of one type do not differ by. A side note in small type whose baseline falls on a line of the text
+// stands within that line's rows as the line's last word does; only its type tells it from that word. Figures, which
+// stand as high as capitals, are no smaller for that: a poem's line numbers and a list's keep to their lines.
+bool IsInSmallerType(const DECOMPSTATE& state, const RECT& piece, const RECT& text) {
+  constexpr int kSmallerPercent = 85;
+  if (!state.passImage) return false;
+  const LetterRows own = LetterRowsOf(*state.passImage, piece);
+  // A number of a figure or two, as a poem's line numbers are, holds too few letters to tell its type by.
+  constexpr int kFewestMarks = 4;
+  if (own.body == 0 || 100 * own.body < kLeastBodyPercent * own.ink) return false;
+  if (MarksAcross(*state.passImage, piece) < kFewestMarks) return false;
+  // The rows of the text are looked at as far again beyond the piece, where the text's letters reach higher or lower.
+  const int reach = Height(piece);
+  const LetterRows beside =
+      LetterRowsOf(*state.passImage, {text.left, piece.top - reach, text.right, piece.bottom + reach});
+  return 100 * own.body < kSmallerPercent * beside.body;
+}
+
 // Whether every wide block that shares the note's rows keeps its text on the far side of the note's inner edge: the
 // note stands in the page's margin, beyond the edge of the running text, as no column of a table does.
 bool StandsInMargin(const DECOMPSTATE& state, int note, Side side) {
@@ -62,14 +123,27 @@ bool StandsInMargin(const DECOMPSTATE& state, int note, Side side) {
   return true;
 }
 
-// Whether each line of the note lies on a line of the text, within its rows: the rest of a line, a figure at a tab
-// stop, a table's first column or a list's numbers, not a note, whose lines in their own type and leading stand off
-// the text's baselines.
+// The rows of a line of the note, in pixels, across the note's columns of cells.
+RECT LineOfNote(const DECOMPSTATE& state, int left, int right, const Band& line) {
+  return {left * state.cellW, line.first * state.cellH, right * state.cellW, line.end * state.cellH};
+}
+
+// Whether each line of the note lies on a line of the text, within its rows, in the text's type: the rest of a line,
+// a figure at a tab stop, a table's first column or a list's numbers, not a note, whose lines in their own type and
+// leading stand off the text's baselines, or on them in smaller type.
+bool LinesStandOnTheTexts(const DECOMPSTATE& state, const RECT& text_cells, const RECT& note_cells) {
+  const std::vector<Band> note_lines = InkRows(state, note_cells), text_lines = InkRows(state, text_cells);
+  const RECT text = LineOfNote(state, text_cells.left, text_cells.right, {text_cells.top, text_cells.bottom});
+  return std::ranges::all_of(note_lines, [&](const Band& line) {
+    return IsOnALineOf(line, text_lines) &&
+           !IsInSmallerType(state, LineOfNote(state, note_cells.left, note_cells.right, line), text);
+  });
+}
+
 bool StandsOnTheTextsLines(const DECOMPSTATE& state, const RECT& text, const RECT& note) {
   const RECT bounds = CellBounds(state);
-  const std::vector<Band> note_lines = InkRows(state, Intersection(ToCells(state, note), bounds));
-  const std::vector<Band> text_lines = InkRows(state, Intersection(ToCells(state, text), bounds));
-  return std::ranges::all_of(note_lines, [&](const Band& line) { return IsOnALineOf(line, text_lines); });
+  return LinesStandOnTheTexts(state, Intersection(ToCells(state, text), bounds),
+                              Intersection(ToCells(state, note), bounds));
 }
 
 // The white run of columns between the text and a note at that edge of the block, in cells: the first one met
@@ -123,7 +197,7 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   const int text_height = text_lines.back().end - text_lines.front().first;
   if (kNoteHeightDenominator * note_height > kNoteHeightNumerator * text_height) return;
   // The last word of a line, a figure at a tab stop or the last column of a table stands on the lines of the text.
-  if (std::ranges::all_of(note_lines, [&](const Band& line) { return IsOnALineOf(line, text_lines); })) return;
+  if (LinesStandOnTheTexts(state, text_cells, note_cells)) return;
 
   DECOMPBLOCK note = state.blocks[index];
   RECT& text = state.blocks[index].rect;
@@ -149,7 +223,9 @@ bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece) {
   if (kHeightNumerator * Height(note) > kHeightDenominator * Height(text) || Width(note) >= Width(text)) return false;
   // The text is running text, and the note is print, not a speck or a stroke of a stamp.
   if (Width(text) <= state.unit2x || Height(note) < state.unitDiv25) return false;
-  if (note.top < text.top - state.unitDiv50 || note.bottom > text.bottom + state.unitDiv50) return false;
+  // A note beside the last line may reach below it, by a part of its own height: its line lies lower in the rows.
+  const int below = std::max(state.unitDiv50, Height(note) / 2);
+  if (note.top < text.top - state.unitDiv50 || note.bottom > text.bottom + below) return false;
   Side side;
   if (note.right <= text.left) {
     side = Side::kLeft;

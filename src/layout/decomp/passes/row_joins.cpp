@@ -219,6 +219,8 @@ std::vector<int> RowRunFrom(DECOMPSTATE& state, int first) {
   while (true) {
     const OpenNeighbour next = NearestOpen(state, Side::kRight, row.back());
     if (next.index != row.back() + 1 || !IsPlain(*next) || next.gap >= max_gap || Height(*next) >= max_height) break;
+    // A note in the margin beside a paragraph of a few lines is no piece of its row.
+    if (DecompIsMarginNote(state, row.back(), next.index) || DecompIsMarginNote(state, next.index, row.back())) break;
     row.push_back(next.index);
   }
   return row;
