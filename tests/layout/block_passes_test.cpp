@@ -745,5 +745,36 @@ TEST_F(DrawnBlocks, AFramedNoteBesideAShortParagraphIsNoPieceOfItsLines) {
             (Blocks{{text}, {frame}}));
 }
 
+// A pull quote of two lines in larger type left of a paragraph starts within its first lines, as a label of a table's
+// row would; but its lines are taller than the paragraph's and fall between them, so they label no rows. A label set
+// on the paragraph's first line still makes the two a table.
+TEST_F(DrawnBlocks, APullQuoteInLargerTypeIsNoLabelOfTheLinesBesideIt) {
+  const test::TextStyle quote{.font = "LiberationSans-Regular", .points = 14};
+  // Leaded as book prose is, the paragraph's lines stand apart on the reduced page.
+  const test::TextStyle prose{.font = style_.font, .points = style_.points, .line_spacing = 1.5};
+  const RECT text = Drawn([&] { painter_.Paragraph({900, 300, 2300, 700}, test::Prose(120, 3), prose); });
+  const int first_baseline = painter_.Words().front().baseline;
+  const RECT first = painter_.Line(200, first_baseline + 40, "the water came down", quote);
+  const RECT second = painter_.Line(200, first_baseline + 40 + 75, "faster than we thought", quote);
+  EXPECT_EQ(Run({text, first, second}, [](DECOMPSTATE& state, CImage&) { DecompLabelledTables(state); }),
+            (Blocks{{text}, {first}, {second}}));
+}
+
+// A pull quote of two lines beside a paragraph whose lines end raggedly, across a gutter not much wider than its
+// lines are high: the paragraph's longer lines reach into the white beside its shorter ones, but never across the
+// gutter, as the lines around a river of word spaces cross it.
+TEST_F(DrawnBlocks, APullQuoteAGutterBesideARaggedParagraphIsNoPieceOfIt) {
+  const test::TextStyle quote{.font = "LiberationSans-Regular", .points = 13};
+  const RECT text = Drawn([&] { painter_.Paragraph({200, 300, 1450, 900}, test::Prose(120, 5), style_); });
+  const int left = text.right + 45, first_baseline = painter_.Words().front().baseline;
+  const RECT side = Drawn([&] {
+    painter_.Line(left, first_baseline + 30, "the water came down the valley", quote);
+    painter_.Line(left, first_baseline + 30 + 70, "faster than any of us thought", quote);
+  });
+  ASSERT_LT(Height(side), 150);
+  EXPECT_EQ(Run({text, side}, [](DECOMPSTATE& state, CImage&) { DecompJoinBesideParagraph(state); }),
+            (Blocks{{text}, {side}}));
+}
+
 }  // namespace
 }  // namespace velmora
