@@ -562,6 +562,49 @@ TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
   EXPECT_LE(outside[0].right, kInside.left);
 }
 
+// The heading and the paragraph of a box framed on its four sides are one block, read together; pieces that stand
+// side by side in a frame, or text that reaches out of it, are left to the other passes, and so is the text of a
+// border round the page.
+TEST(FrameCuts, TheTextOfAFramedBoxIsOneBlock) {
+  constexpr SIZE kPage{2400, 3300};
+  constexpr RECT kBox{1300, 500, 2300, 820}, kBorder{100, 100, 2300, 3200};
+  constexpr RECT kHeading{1330, 530, 1550, 570}, kParagraph{1330, 590, 2270, 790};
+  const struct {
+    const char* name;
+    RECT frame;
+    std::vector<RECT> blocks;
+    size_t after;
+  } cases[] = {
+      {"a heading over a paragraph", kBox, {kHeading, kParagraph}, 1},
+      {"two pieces side by side", kBox, {{1330, 530, 1750, 790}, {1800, 530, 2270, 790}}, 2},
+      {"a paragraph that reaches out of the frame", kBox, {kHeading, {1330, 590, 2270, 900}}, 2},
+      {"a border round the page", kBorder, {kHeading, kParagraph}, 2},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    DECOMPSTATE state;
+    DecompSetGeometry(state, kPage, {300, 300});
+    state.area = RectOfSize(kPage);
+    DECOMPBLOCK& frame = state.blocks[state.blockCount++];
+    frame.rect = {test.frame.left, test.frame.top, test.frame.right - 2, test.frame.top + 2};
+    frame.rect2 = test.frame;
+    frame.type = kFrameSide;
+    frame.subKind = kSubTop;
+    frame.level = kLevelLive;
+    for (const RECT& rect : test.blocks) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = block.rect2 = rect;
+      block.type = kPlain;
+      block.level = kLevelLive;
+    }
+    DecompGroupFixedBlocks(state);
+    DecompJoinFramedText(state);
+    size_t live = 0;
+    for (auto [i, block] : LiveOpen(state)) ++live;
+    EXPECT_EQ(live, test.after);
+  }
+}
+
 // A side note in small italic a gutter beside a paragraph, its lines off the text's baselines, stays a block of its
 // own; the label of a table's row across the same gutter stands on the text's first baseline and makes it a table.
 TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
