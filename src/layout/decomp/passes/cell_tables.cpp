@@ -214,7 +214,7 @@ std::vector<int> StackBeside(DECOMPSTATE& state, int first, const RECT& label) {
 // Labels name the rows of a table: each of their lines stands on a line of the text beside them. The lines of a
 // pull quote set in larger type beside the prose are taller than its rows and fall between them.
 bool StandsOnRows(const DECOMPSTATE& state, const RECT& label, const RECT& text) {
-  constexpr int kLevelCells = 2;  // the scan's rows of a line reach a cell or two further for its accents and dots
+  constexpr int kLevelCells = 1;  // slack either way for accents, and for where the cells cut the line
   const std::vector<CellRowRun> rows = DecompTextLinesIn(state, text);
   return std::ranges::all_of(DecompTextLinesIn(state, label), [&](const CellRowRun& line) {
     return std::ranges::any_of(rows, [&](const CellRowRun& row) {
