@@ -562,6 +562,33 @@ TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
   EXPECT_LE(outside[0].right, kInside.left);
 }
 
+// The lines in a frame lower than an inch become one block, which holds them and not the frame's rules: read with
+// them, a thick rule or the arcs of round corners came out as letters.
+TEST(FrameCuts, TheLinesOfASmallFrameAreOneBlockInsideItsRules) {
+  constexpr SIZE kPage{2400, 3300};
+  constexpr RECT kFrame{200, 300, 850, 580}, kFirst{236, 350, 780, 400}, kSecond{236, 480, 700, 530};
+  DECOMPSTATE state;
+  DecompSetGeometry(state, kPage, {300, 300});
+  state.area = RectOfSize(kPage);
+  DECOMPBLOCK& frame = state.blocks[state.blockCount++];
+  frame.rect = {kFrame.left, kFrame.top, kFrame.right - 2, kFrame.top + 2};
+  frame.rect2 = kFrame;
+  frame.type = kFrameSide;
+  frame.subKind = kSubTop;
+  frame.level = kLevelLive;
+  for (const RECT& rect : {kFirst, kSecond}) {
+    DECOMPBLOCK& block = state.blocks[state.blockCount++];
+    block.rect = block.rect2 = rect;
+    block.type = kPlain;
+    block.level = kLevelLive;
+  }
+  DecompGroupFixedBlocks(state);
+  DecompFillSmallFrames(state);
+  std::vector<RECT> live;
+  for (auto [i, block] : LiveOpen(state)) live.push_back(block.rect);
+  EXPECT_EQ(live, (std::vector<RECT>{Union(kFirst, kSecond)}));
+}
+
 // The heading and the paragraph of a box framed on its four sides are one block, read together; pieces that stand
 // side by side in a frame, or text that reaches out of it, are left to the other passes, and so is the text of a
 // border round the page.
