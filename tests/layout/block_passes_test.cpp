@@ -562,6 +562,76 @@ TEST(FrameCuts, ABlockAcrossAFramesEdgeKeepsThePrintInsideTheFrame) {
   EXPECT_LE(outside[0].right, kInside.left);
 }
 
+// The lines in a frame lower than an inch become one block, which holds them and not the frame's rules: read with
+// them, a thick rule or the arcs of round corners came out as letters.
+TEST(FrameCuts, TheLinesOfASmallFrameAreOneBlockInsideItsRules) {
+  constexpr SIZE kPage{2400, 3300};
+  constexpr RECT kFrame{200, 300, 850, 580}, kFirst{236, 350, 780, 400}, kSecond{236, 480, 700, 530};
+  DECOMPSTATE state;
+  DecompSetGeometry(state, kPage, {300, 300});
+  state.area = RectOfSize(kPage);
+  DECOMPBLOCK& frame = state.blocks[state.blockCount++];
+  frame.rect = {kFrame.left, kFrame.top, kFrame.right - 2, kFrame.top + 2};
+  frame.rect2 = kFrame;
+  frame.type = kFrameSide;
+  frame.subKind = kSubTop;
+  frame.level = kLevelLive;
+  for (const RECT& rect : {kFirst, kSecond}) {
+    DECOMPBLOCK& block = state.blocks[state.blockCount++];
+    block.rect = block.rect2 = rect;
+    block.type = kPlain;
+    block.level = kLevelLive;
+  }
+  DecompGroupFixedBlocks(state);
+  DecompFillSmallFrames(state);
+  std::vector<RECT> live;
+  for (auto [i, block] : LiveOpen(state)) live.push_back(block.rect);
+  EXPECT_EQ(live, (std::vector<RECT>{Union(kFirst, kSecond)}));
+}
+
+// The heading and the paragraph of a box framed on its four sides are one block, read together; pieces that stand
+// side by side in a frame, or text that reaches out of it, are left to the other passes, and so is the text of a
+// border round the page.
+TEST(FrameCuts, TheTextOfAFramedBoxIsOneBlock) {
+  constexpr SIZE kPage{2400, 3300};
+  constexpr RECT kBox{1300, 500, 2300, 820}, kBorder{100, 100, 2300, 3200};
+  constexpr RECT kHeading{1330, 530, 1550, 570}, kParagraph{1330, 590, 2270, 790};
+  const struct {
+    const char* name;
+    RECT frame;
+    std::vector<RECT> blocks;
+    size_t after;
+  } cases[] = {
+      {"a heading over a paragraph", kBox, {kHeading, kParagraph}, 1},
+      {"two pieces side by side", kBox, {{1330, 530, 1750, 790}, {1800, 530, 2270, 790}}, 2},
+      {"a paragraph that reaches out of the frame", kBox, {kHeading, {1330, 590, 2270, 900}}, 2},
+      {"a border round the page", kBorder, {kHeading, kParagraph}, 2},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    DECOMPSTATE state;
+    DecompSetGeometry(state, kPage, {300, 300});
+    state.area = RectOfSize(kPage);
+    DECOMPBLOCK& frame = state.blocks[state.blockCount++];
+    frame.rect = {test.frame.left, test.frame.top, test.frame.right - 2, test.frame.top + 2};
+    frame.rect2 = test.frame;
+    frame.type = kFrameSide;
+    frame.subKind = kSubTop;
+    frame.level = kLevelLive;
+    for (const RECT& rect : test.blocks) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = block.rect2 = rect;
+      block.type = kPlain;
+      block.level = kLevelLive;
+    }
+    DecompGroupFixedBlocks(state);
+    DecompJoinFramedText(state);
+    size_t live = 0;
+    for (auto [i, block] : LiveOpen(state)) ++live;
+    EXPECT_EQ(live, test.after);
+  }
+}
+
 // A side note in small italic a gutter beside a paragraph, its lines off the text's baselines, stays a block of its
 // own; the label of a table's row across the same gutter stands on the text's first baseline and makes it a table. A
 // note of one line whose baseline falls on a line of the text stays apart by its smaller type, where words in the
@@ -757,6 +827,37 @@ TEST_F(DrawnBlocks, AFramedNoteBesideAShortParagraphIsNoPieceOfItsLines) {
   painter_.Paragraph({frame.left + 30, 300 + pitch, frame.right - 30, frame.bottom - 10}, test::Prose(30, 5), style_);
   EXPECT_EQ(Run({text, frame}, [](DECOMPSTATE& state, CImage&) { DecompJoinFlatNeighbours(state); }),
             (Blocks{{text}, {frame}}));
+}
+
+// A pull quote of two lines in larger type left of a paragraph starts within its first lines, as a label of a table's
+// row would; but its lines are taller than the paragraph's and fall between them, so they label no rows. A label set
+// on the paragraph's first line still makes the two a table.
+TEST_F(DrawnBlocks, APullQuoteInLargerTypeIsNoLabelOfTheLinesBesideIt) {
+  const test::TextStyle quote{.font = "LiberationSans-Regular", .points = 14};
+  // Leaded as book prose is, the paragraph's lines stand apart on the reduced page.
+  const test::TextStyle prose{.font = style_.font, .points = style_.points, .line_spacing = 1.5};
+  const RECT text = Drawn([&] { painter_.Paragraph({900, 300, 2300, 700}, test::Prose(120, 3), prose); });
+  const int first_baseline = painter_.Words().front().baseline;
+  const RECT first = painter_.Line(200, first_baseline + 40, "the water came down", quote);
+  const RECT second = painter_.Line(200, first_baseline + 40 + 75, "faster than we thought", quote);
+  EXPECT_EQ(Run({text, first, second}, [](DECOMPSTATE& state, CImage&) { DecompLabelledTables(state); }),
+            (Blocks{{text}, {first}, {second}}));
+}
+
+// A pull quote of two lines beside a paragraph whose lines end raggedly, across a gutter not much wider than its
+// lines are high: the paragraph's longer lines reach into the white beside its shorter ones, but never across the
+// gutter, as the lines around a river of word spaces cross it.
+TEST_F(DrawnBlocks, APullQuoteAGutterBesideARaggedParagraphIsNoPieceOfIt) {
+  const test::TextStyle quote{.font = "LiberationSans-Regular", .points = 13};
+  const RECT text = Drawn([&] { painter_.Paragraph({200, 300, 1450, 900}, test::Prose(120, 5), style_); });
+  const int left = text.right + 45, first_baseline = painter_.Words().front().baseline;
+  const RECT side = Drawn([&] {
+    painter_.Line(left, first_baseline + 30, "the water came down the valley", quote);
+    painter_.Line(left, first_baseline + 30 + 70, "faster than any of us thought", quote);
+  });
+  ASSERT_LT(Height(side), 150);
+  EXPECT_EQ(Run({text, side}, [](DECOMPSTATE& state, CImage&) { DecompJoinBesideParagraph(state); }),
+            (Blocks{{text}, {side}}));
 }
 
 }  // namespace

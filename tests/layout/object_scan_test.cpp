@@ -170,6 +170,26 @@ TEST(ObjectScan, TellsObjectsApart) {
          page.Line(800, 800, "summer");
        },
        "0rrrr"},
+      // Less than an inch high, a frame round a note of a line or two is no large object; its rules are still the
+      // sides of a frame, not letters of its text.
+      {"framed note, thin rules",
+       [](PagePainter& page) {
+         page.Grid({400, 800, 1600, 1000}, 1, 1, 2);
+         page.Line(450, 900, "summer");
+       },
+       "0rrrr"},
+      {"framed note, thick rules",
+       [](PagePainter& page) {
+         page.Grid({400, 800, 1600, 1000}, 1, 1, 8);
+         page.Line(450, 900, "summer");
+       },
+       "0rrrr"},
+      {"a row of ruled cells that low is no frame",
+       [](PagePainter& page) {
+         page.Grid({400, 800, 1600, 1000}, 1, 3);
+         page.Line(450, 900, "summer");
+       },
+       "0"},
   };
   for (const auto& [name, draw, kinds] : cases) {
     PagePainter painter = PagePainter::A4();

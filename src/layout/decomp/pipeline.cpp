@@ -65,6 +65,8 @@ void FindStructures(DECOMPSTATE& state, CImage& image) {
   DecompJoinCornerBlocks(state);
   DecompLabelledTables(state);
   DecompJoinThinLines(state);
+  // Apart, the heading of a framed box was read with the column above the frame.
+  DecompJoinFramedText(state);
 }
 
 // What has been marked as lying across columns is settled, and the joins leave it alone from here on.

@@ -211,6 +211,18 @@ std::vector<int> StackBeside(DECOMPSTATE& state, int first, const RECT& label) {
   return stack;
 }
 
+// Labels name the rows of a table: each of their lines stands on a line of the text beside them. The lines of a
+// pull quote set in larger type beside the prose are taller than its rows and fall between them.
+bool StandsOnRows(const DECOMPSTATE& state, const RECT& label, const RECT& text) {
+  constexpr int kLevelCells = 1;  // slack either way for accents, and for where the cells cut the line
+  const std::vector<CellRowRun> rows = DecompTextLinesIn(state, text);
+  return std::ranges::all_of(DecompTextLinesIn(state, label), [&](const CellRowRun& line) {
+    return std::ranges::any_of(rows, [&](const CellRowRun& row) {
+      return row.first - kLevelCells <= line.first && line.end <= row.end + kLevelCells;
+    });
+  });
+}
+
 // False when something other than labels stands left of the stack.
 bool AddLabels(const DECOMPSTATE& state, std::vector<int>& stack, int left) {
   const RECT box = BoxOf(state, stack);
@@ -269,7 +281,12 @@ void DecompLabelledTables(DECOMPSTATE& state) {
     // A note in the margin beside a paragraph is no label of it: made a table, it is read as part of the lines.
     if (!label || !IsLabelOf(state, *label, text.rect) || DecompIsMarginNote(state, i, label.index)) continue;
     std::vector<int> members = StackBeside(state, i, label->rect);
-    if (!members.empty() && AddLabels(state, members, label->rect.left) && MergeIfFree(state, members)) {
+    if (members.empty()) continue;
+    const RECT rows = BoxOf(state, members);
+    const size_t stacked = members.size();
+    if (!AddLabels(state, members, label->rect.left)) continue;
+    const auto stands = [&](int member) { return StandsOnRows(state, state.blocks[member].rect, rows); };
+    if (std::ranges::all_of(std::span(members).subspan(stacked), stands) && MergeIfFree(state, members)) {
       text.type = BlockKind::kTable;
     }
   }

@@ -323,20 +323,21 @@ void DecompDropShortLines(DECOMPSTATE& state) {
   }
 }
 
+// The block takes what the frame holds, not the frame's box: its rules, a thick one or the arcs of round corners,
+// read with the text as letters and lines of their own.
 void DecompFillSmallFrames(DECOMPSTATE& state) {
   constexpr int kClearance = 2;
   for (auto [k, frame] : LiveFixed(state)) {
     if (!IsFrame(frame) || Height(frame.rect2) >= state.unit) continue;
-    bool filled = false;
+    std::vector<int> contents;
     for (auto [i, block] : LiveOpen(state)) {
-      if (!Contains(frame.rect2, block.rect)) continue;
-      if (std::exchange(filled, true)) {
-        DecompDropBlock(state, i);
-      } else {
-        block.rect = Inflate(frame.rect2, 0, -kClearance);
-        block.type = BlockKind::kPlain;
-      }
+      if (Contains(frame.rect2, block.rect)) contents.push_back(i);
     }
+    if (contents.empty()) continue;
+    DECOMPBLOCK& filled = state.blocks[contents.front()];
+    filled.rect = Intersection(BoxOf(state, contents), Inflate(frame.rect2, 0, -kClearance));
+    filled.type = BlockKind::kPlain;
+    DropBlocks(state, std::span(contents).subspan(1));
   }
 }
 

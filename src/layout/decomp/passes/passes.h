@@ -41,6 +41,8 @@ void DecompJoinThinBelow(DECOMPSTATE& state);
 void DecompFindGraphicCaptions(DECOMPSTATE& state);
 void DecompMergeRuledStacks(DECOMPSTATE& state);
 void DecompMergeBoxContents(DECOMPSTATE& state);
+// The heading and paragraphs of a box framed on its four sides, one under another, become one block.
+void DecompJoinFramedText(DECOMPSTATE& state);
 void DecompAttachGraphicCaptions(DECOMPSTATE& state);
 
 // Overlaps, columns and their chains.

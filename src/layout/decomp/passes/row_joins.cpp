@@ -265,8 +265,10 @@ int LineHeight(const DECOMPSTATE& state, const RECT& piece) {
 }
 
 // A word space is not much wider than its line is high, and in a paragraph whose word spaces stand under each other
-// the ink of the lines around reaches into it, within the block or on the lines just above or below it. A gutter
-// between columns, or between the columns of a table, is white all down the block beside it and beyond.
+// the lines around cross it, within the block or on the lines just above or below it, so that their ink reaches
+// into it up to the piece. A gutter between columns, or between the columns of a table, is white all down the block
+// beside it and beyond, but for the ends of the block's longer lines on its own side: a ragged edge beside a sidebar
+// or a pull quote reaches into the gutter no further than the block's box.
 bool IsWordSpaceBeside(const DECOMPSTATE& state, const RECT& block, const RECT& piece, Side side) {
   constexpr int kWidestSpaceNumerator = 5, kWidestSpaceDenominator = 4;
   const RECT space = WhiteBetween(state, block, piece, side);
@@ -274,9 +276,13 @@ bool IsWordSpaceBeside(const DECOMPSTATE& state, const RECT& block, const RECT& 
   // The cells at the two sides of the space hold the edges of the lines around it, which stand a cell further in or
   // out from line to line; only ink within them reaches into the space.
   const int edge = Width(space) > 2 * state.cellW ? state.cellW : 0;
-  return kWidestSpaceDenominator * Width(space) <= kWidestSpaceNumerator * line &&
-         DecompScaledRectHasBlack(state,
-                                  {space.left + edge, block.top - line, space.right - edge, block.bottom + line});
+  const int block_edge = side == Side::kRight ? block.right : block.left;
+  const RECT reach =
+      side == Side::kRight
+          ? RECT{std::max(space.left, block_edge) + edge, block.top - line, space.right - edge, block.bottom + line}
+          : RECT{space.left + edge, block.top - line, std::min(space.right, block_edge) - edge, block.bottom + line};
+  return kWidestSpaceDenominator * Width(space) <= kWidestSpaceNumerator * line && !IsEmpty(reach) &&
+         DecompScaledRectHasBlack(state, reach);
 }
 
 }  // namespace

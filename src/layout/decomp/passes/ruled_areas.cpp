@@ -134,4 +134,31 @@ void DecompMergeBoxContents(DECOMPSTATE& state) {
   }
 }
 
+void DecompJoinFramedText(DECOMPSTATE& state) {
+  constexpr int kBorderParts = 2;  // a frame over more than half of the page is a border round its text
+  for (auto [f, frame] : LiveFixed(state)) {
+    if (!IsFrame(frame) || kBorderParts * Area(frame.rect2) > int64_t{state.pageWidth} * state.pageHeight) continue;
+    const RECT& box = frame.rect2;
+    // A picture in the frame is read with its caption, a table or columns in it as such.
+    const auto is_inside = [&](const DECOMPBLOCK& block) { return IsOverlapRects(box, block.rect); };
+    bool holds_picture = false;
+    for (auto [g, graphic] : LiveFixed(state)) holds_picture |= graphic.IsGraphic() && is_inside(graphic);
+    if (holds_picture) continue;
+    std::vector<int> contents;
+    bool text_only = true;
+    for (auto [i, block] : LiveOpen(state)) {
+      if (!is_inside(block)) continue;
+      text_only &= Contains(box, block.rect) && (IsPlain(block) || IsColumnText(block));
+      contents.push_back(i);
+    }
+    if (!text_only || contents.size() < 2) continue;
+    SortByEdge(state, contents, &RECT::top);
+    const auto side_by_side = [&](int upper, int lower) {
+      return state.blocks[lower].rect.top < state.blocks[upper].rect.bottom;
+    };
+    if (std::ranges::adjacent_find(contents, side_by_side) != contents.end()) continue;
+    MergeIfFree(state, contents);
+  }
+}
+
 }  // namespace velmora

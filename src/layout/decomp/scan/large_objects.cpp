@@ -23,6 +23,13 @@ class LargeObject {
     DecompEraseObjectRows(state_, box_);
   }
 
+  // A frame too small for the other tests: a ring that encloses nearly all of its box round one white box.
+  bool TakeSmallFrame() const {
+    if (TakeClosedFrame()) return true;
+    ClearCells(state_, state_.markImage, with_marks_);
+    return false;
+  }
+
  private:
   const uint8_t* Ink(int y) const { return CellRows(state_, state_.redImage)[y]; }
   const uint8_t* Marks(int y) const { return CellRows(state_, state_.markImage)[y]; }
@@ -365,5 +372,7 @@ class LargeObject {
 void ClassifyLargeObject(DECOMPSTATE& state, CImage& image, DECOMPBLOCK* graphic) {
   LargeObject(state, image).Classify(graphic);
 }
+
+bool TakeSmallFrame(DECOMPSTATE& state, CImage& image) { return LargeObject(state, image).TakeSmallFrame(); }
 
 }  // namespace velmora

@@ -199,6 +199,10 @@ class ObjectScan {
       MarkOutline();
       return ClassifyLargeObject(state_, image_, graphic);
     }
+    if (IsFrameSized()) {
+      MarkOutline();
+      if (TakeSmallFrame(state_, image_)) return;
+    }
     if (IsSolidPatch() && IsLightTint()) return;
     if (IsSolidPatch() || IsRoundPlate()) return TakeSolidPatch();
     if (IsPenStrokeOfADrawing()) {
@@ -679,6 +683,14 @@ class ObjectScan {
     return DecompIsLineShape(state_, state_.objWidth, state_.objHeight) ||
            (thickness < state_.CellsY(25) && state_.objHeight <= state_.CellsY(6) &&
             state_.cellW * state_.objWidth > 60 * state_.cellH * thickness);
+  }
+
+  // A frame round a note of a line or two is less than an inch high, and so no large object, but it is wider than
+  // any letter; its ring encloses nearly all of its box.
+  bool IsFrameSized() const {
+    constexpr int kLeastHeightParts = 4;  // a quarter of an inch
+    return state_.objWidth > state_.CellsX() && state_.objHeight > state_.CellsY(kLeastHeightParts) &&
+           state_.objBoxArea - state_.objArea <= state_.objBoxArea / 15;
   }
 
   bool IsLarge() const {

@@ -72,5 +72,9 @@ bool DecompIsLineShape(const DECOMPSTATE& state, int width, int height);
 // Takes a large object, whose outline is marked in `markImage`, as a frame, a ruled table or a drawing. `graphic`,
 // unless null, is the graphic that it overlaps.
 void ClassifyLargeObject(DECOMPSTATE& state, CImage& image, DECOMPBLOCK* graphic);
+// A ring of rules round a white box, too small for the tests of large objects: a frame round a note of a line or
+// two. Takes it as a frame, its inside left for the scan, or declines with nothing changed. The object's outline is
+// marked in `markImage`.
+bool TakeSmallFrame(DECOMPSTATE& state, CImage& image);
 
 }  // namespace velmora
