@@ -93,6 +93,9 @@ bool DecodesJbig2(Stream* stream) {
   return false;
 }
 
+// Whether the decoder stopped because the data ran out: a picture cut short, as damage leaves it.
+bool EndedEarly(int failure) { return failure == jbig2::kShortData || failure == jbig2::kMissing; }
+
 // The page association of a picture's page: a PDF picture holds one page, its first.
 constexpr uint32_t kPictureOfPage = 1;
 
@@ -140,10 +143,8 @@ Stream* GlobalSegments(Stream* picture) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> Jbig2PictureRows(Stream* picture, int width, int height) {
-  if (!picture || picture->getKind() != strJBIG2 || !picture->getNextStream() || width <= 0 || height <= 0) {
-    return std::nullopt;
-  }
+Jbig2Picture Jbig2PictureRows(Stream* picture, int width, int height) {
+  if (!picture || picture->getKind() != strJBIG2 || !picture->getNextStream() || width <= 0 || height <= 0) return {};
   const auto across = static_cast<uint32_t>(width), down = static_cast<uint32_t>(height);
   jbig2::PageDecoder decoder;
   {
@@ -151,11 +152,15 @@ std::optional<std::vector<uint8_t>> Jbig2PictureRows(Stream* picture, int width,
     jbig2::DataSource source([&](ByteSpan* next) { return data.Next(next); });
     const jbig2::PageRequest request{.page = kPictureOfPage, .max_width = across, .max_height = down};
     // A picture's data may end without an end-of-page segment, as many writers leave it out of a PDF.
-    if (decoder.Decode(source, request) != jbig2::kOk) return std::nullopt;
+    if (const int failure = decoder.Decode(source, request); failure != jbig2::kOk) {
+      return {.outcome = EndedEarly(failure) ? Jbig2Picture::Outcome::kLeft : Jbig2Picture::Outcome::kRefused};
+    }
   }
   const jbig2::Bitmap& page = decoder.Page();
   const size_t row_bytes = (size_t{across} + 7) / 8;
-  std::vector<uint8_t> rows(row_bytes * down, 0xFF);
+  Jbig2Picture decoded{.outcome = Jbig2Picture::Outcome::kDecoded,
+                       .rows = std::vector<uint8_t>(row_bytes * down, 0xFF)};
+  std::vector<uint8_t>& rows = decoded.rows;
   const uint32_t shared_rows = std::min(down, page.Height()), shared_columns = std::min(across, page.Width());
   for (uint32_t y = 0; y < shared_rows; ++y) {
     const uint32_t* words = page.Row(y);
@@ -168,7 +173,7 @@ std::optional<std::vector<uint8_t>> Jbig2PictureRows(Stream* picture, int width,
       row[x / 8] = static_cast<uint8_t>(~(black & mask));
     }
   }
-  return rows;
+  return decoded;
 }
 
 bool Jbig2ExceedsPicture(Stream* picture, int width, int height) {

@@ -353,20 +353,23 @@ bool UndrawableJbig2(Stream* str, int width, int height) {
 }
 
 // The samples of a JBIG2 picture as this library's own decoder gives them, in a stream that Poppler reads as it reads
-// its own decoding of the picture; the picture's stream itself where the decoder leaves the picture to Poppler.
+// its own decoding of the picture; the picture's stream itself where the decoder leaves the picture to Poppler. A
+// picture that the decoder refuses is not drawn.
 class Jbig2Samples {
  public:
-  Jbig2Samples(Stream* str, int width, int height) : str_(str), rows_(pdfread::Jbig2PictureRows(str, width, height)) {
-    if (rows_) {
-      decoded_.emplace(reinterpret_cast<const char*>(rows_->data()), 0, static_cast<Goffset>(rows_->size()),
-                       Object(objNull));
+  Jbig2Samples(Stream* str, int width, int height)
+      : str_(str), picture_(pdfread::Jbig2PictureRows(str, width, height)) {
+    if (picture_.outcome == pdfread::Jbig2Picture::Outcome::kDecoded) {
+      decoded_.emplace(reinterpret_cast<const char*>(picture_.rows.data()), 0,
+                       static_cast<Goffset>(picture_.rows.size()), Object(objNull));
     }
   }
   Stream* Get() { return decoded_ ? &*decoded_ : str_; }
+  bool Refused() const { return picture_.outcome == pdfread::Jbig2Picture::Outcome::kRefused; }
 
  private:
   Stream* str_;
-  std::optional<std::vector<uint8_t>> rows_;
+  pdfread::Jbig2Picture picture_;
   std::optional<MemStream> decoded_;
 };
 
@@ -631,6 +634,7 @@ class ResamplingOutputDev : public SplashOutputDev {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const MarkInside inside(*this);
     Jbig2Samples samples(str, width, height);
+    if (samples.Refused()) return;
     str = samples.Get();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colorMap);
     if (gray) colorMap = gray.get();
@@ -654,6 +658,7 @@ class ResamplingOutputDev : public SplashOutputDev {
     if (!Mark() || StopAsked(nullptr) || UndrawableJbig2(str, width, height)) return;
     const MarkInside inside(*this);
     Jbig2Samples samples(str, width, height);
+    if (samples.Refused()) return;
     str = samples.Get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
     if (FarLargerThanItsPlace(state, width, height, longest_side)) {
@@ -1016,6 +1021,7 @@ class BilevelProbe : public OutputDev {
     }
     if (undrawable) return Abandon();
     Jbig2Samples samples(stream, width, height);
+    if (samples.Refused()) return Abandon();
     CaptureStencil(samples.Get(), width, height, invert, colour, *placement, inline_image);
   }
   void drawImage(GfxState* state, Object* ref, Stream* stream, int width, int height, GfxImageColorMap* colours, bool,
@@ -1033,6 +1039,7 @@ class BilevelProbe : public OutputDev {
     if (!colours || mask_colours || undrawable) return Abandon();
     const std::unique_ptr<GfxImageColorMap> gray = DeviceGrayInPlaceOf(colours);
     Jbig2Samples samples(stream, width, height);
+    if (samples.Refused()) return Abandon();
     Capture(samples.Get(), width, height, gray ? *gray : *colours, *placement, inline_image);
   }
   void drawMaskedImage(GfxState*, Object*, Stream*, int, int, GfxImageColorMap*, bool, Stream*, int, int, bool,
@@ -1503,6 +1510,17 @@ bool GivesNoData(XRef* xref, const Ref& ref) {
   Object picture = xref->fetch(ref);
   if (!picture.isStream()) return true;
   Stream* data = picture.getStream();
+  // A JBIG2 picture is judged as it was drawn, by the library's own decoder where that decoder takes it.
+  if (data->getKind() == strJBIG2) {
+    Dict* entries = picture.streamGetDict();
+    const Object width = entries->lookup("Width"), height = entries->lookup("Height");
+    if (width.isInt() && height.isInt()) {
+      const pdfread::Jbig2Picture decoded = pdfread::Jbig2PictureRows(data, width.getInt(), height.getInt());
+      if (decoded.outcome != pdfread::Jbig2Picture::Outcome::kLeft) {
+        return decoded.outcome == pdfread::Jbig2Picture::Outcome::kRefused;
+      }
+    }
+  }
   data->reset();
   const bool empty = data->getChar() == EOF;
   data->close();

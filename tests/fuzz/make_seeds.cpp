@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,6 +20,9 @@
 
 #include "classifier/methods/image/ink_matrix.h"
 #include "classifier/methods/image/run_histograms.h"
+#include "codec/jbig2/segment.h"
+#include "codec/jbig2/streams.h"
+#include "core/settings/keys/pdf_security.h"
 #include "core/tunables/threshold_file.h"
 #include "page/letters/letter_file.h"
 #include "spell/machines/dmd.h"
@@ -162,6 +166,31 @@ void WriteSearchablePdf(HPAGE page, const fs::path& file) {
   kRecSetDTXTFormat(0, format);
 }
 
+// Copies of the searchable page encrypted in each way that the writer offers, with an empty password to open them and
+// an owner's password. The first forbids copying its text, which the reader then takes from the drawn page.
+void WriteEncryptedPdfs(HPAGE page, const fs::path& folder) {
+  struct Encryption {
+    int type;
+    bool copying;
+    const char* name;
+  };
+  constexpr Encryption kEncryptions[] = {{1, false, "encrypted-rc4-40-copying-forbidden.pdf"},
+                                         {2, true, "encrypted-rc4-128.pdf"},
+                                         {3, true, "encrypted-aes-128.pdf"}};
+  using namespace velmora;
+  for (const Encryption& encryption : kEncryptions) {
+    sts_ImfPDFSecurityType = encryption.type;
+    sts_ImfPDFSecurityOwnerPassword8Bit = "owner";
+    sts_ImfPDFSecurityEnableCopy = encryption.copying;
+    sts_ImfPDFSecurityEnableExtract = encryption.copying;
+    WriteSearchablePdf(page, folder / encryption.name);
+  }
+  sts_ImfPDFSecurityType = 0;
+  sts_ImfPDFSecurityOwnerPassword8Bit = "";
+  sts_ImfPDFSecurityEnableCopy = false;
+  sts_ImfPDFSecurityEnableExtract = false;
+}
+
 bool WriteCodedData(const fs::path& folder) {
   bool good = true;
   for (const CodedForm& form : kCodedForms) {
@@ -200,14 +229,115 @@ void WriteJbig2Stream(const fs::path& file, const fs::path& seed) {
   if (bytes.size() > kFileHeaderBytes) WriteText(seed, std::string(1, '\0') + bytes.substr(kFileHeaderBytes));
 }
 
+// A PDF of one page that draws one picture over the whole of it, with the objects that the picture's dictionary
+// names after it: `extra` holds the text of objects 6 and on, and `picture` the dictionary entries beyond the size.
+std::string PdfOfPicture(uint32_t width, uint32_t height, const std::string& picture_entries,
+                         const std::string& picture_data, const std::vector<std::string>& extra) {
+  const std::string content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /P Do Q";
+  const std::string size = std::to_string(width) + " " + std::to_string(height);
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size +
+          "] /Resources << /XObject << /P 5 0 R >> >> /Contents 4 0 R >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
+          " /BitsPerComponent 1 " + picture_entries + " /Length " + std::to_string(picture_data.size()) +
+          " >>\nstream\n" + picture_data + "\nendstream"};
+  objects.insert(objects.end(), extra.begin(), extra.end());
+  std::string pdf = "%PDF-1.5\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t table = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const size_t offset : offsets) {
+    std::array<char, 24> entry{};
+    std::snprintf(entry.data(), entry.size(), "%010zu 00000 n \n", offset);
+    pdf += entry.data();
+  }
+  return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(table) + "\n%%EOF\n";
+}
+
+// The segments of a JBIG2 file as a PDF picture carries them: without the file header and the end of the file, its
+// dictionaries either among them or apart as global segments, which belong to no page.
+struct PictureSegments {
+  std::string own, globals;
+  uint32_t width = 0, height = 0;
+};
+
+std::optional<PictureSegments> SplitJbig2File(const std::string& bytes, bool apart) {
+  constexpr size_t kFileHeaderBytes = 13, kLengthBytes = 4, kLargePageFlag = 0x40, kFlagsAt = 4;
+  if (bytes.size() <= kFileHeaderBytes) return std::nullopt;
+  const std::string stream = bytes.substr(kFileHeaderBytes);
+  velmora::jbig2::DataSource source(velmora::ByteSpan(reinterpret_cast<const uint8_t*>(stream.data()), stream.size()));
+  velmora::jbig2::JB2File file;
+  PictureSegments segments;
+  while (source.Consumed() < stream.size()) {
+    const size_t start = source.Consumed();
+    velmora::jbig2::Segment segment;
+    if (velmora::jbig2::jb2DecodeSegmentHeader(file, source, &segment) != velmora::jbig2::kOk ||
+        segment.data_length == velmora::jbig2::kUnknownLength) {
+      return std::nullopt;
+    }
+    const size_t data = source.Consumed();
+    if (source.Skip(segment.data_length) != velmora::jbig2::kOk) return std::nullopt;
+    std::string whole = stream.substr(start, source.Consumed() - start);
+    if (segment.type == velmora::jbig2::kPageInformation && segment.data_length >= 2 * kLengthBytes) {
+      const auto word = [&](size_t at) {
+        uint32_t value = 0;
+        for (size_t i = 0; i < kLengthBytes; ++i) value = value << 8 | static_cast<uint8_t>(stream[at + i]);
+        return value;
+      };
+      segments.width = word(data), segments.height = word(data + kLengthBytes);
+    }
+    if (segment.type == velmora::jbig2::kEndOfFile) continue;
+    const bool global =
+        apart && (segment.type == velmora::jbig2::kSymbolDictionary || segment.type == velmora::jbig2::kTables);
+    if (!global) {
+      segments.own += whole;
+      continue;
+    }
+    // The page association stands just before the data length, one byte wide or four.
+    const size_t association = data - start - kLengthBytes;
+    const size_t width = static_cast<uint8_t>(whole[kFlagsAt]) & kLargePageFlag ? kLengthBytes : 1;
+    std::fill_n(whole.begin() + static_cast<ptrdiff_t>(association - width), width, '\0');
+    segments.globals += whole;
+  }
+  if (segments.width == 0 || segments.height == 0) return std::nullopt;
+  return segments;
+}
+
+// PDFs of the page as a JBIG2 picture coded as symbols: its dictionary in the picture's data, and as global segments.
+void WriteJbig2Pdfs(const fs::path& file, const fs::path& folder, const std::string& name) {
+  std::ifstream input(file, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(input), {}};
+  for (const bool apart : {false, true}) {
+    const std::optional<PictureSegments> segments = SplitJbig2File(bytes, apart);
+    if (!segments) continue;
+    std::string entries = "/ColorSpace /DeviceGray /Filter /JBIG2Decode";
+    std::vector<std::string> extra;
+    if (apart) {
+      entries += " /DecodeParms << /JBIG2Globals 6 0 R >>";
+      extra.push_back("<< /Length " + std::to_string(segments->globals.size()) + " >>\nstream\n" + segments->globals +
+                      "\nendstream");
+    }
+    WriteText(folder / (name + (apart ? "-globals.pdf" : ".pdf")),
+              PdfOfPicture(segments->width, segments->height, entries, segments->own, extra));
+  }
+}
+
 // The page as the JBIG2 file writer codes it as symbols, with arithmetic coding and without, for the decoder's own
-// target.
-void WriteJbig2Pages(HPAGE page, const fs::path& folder) {
+// target and set in PDFs as pictures.
+void WriteJbig2Pages(HPAGE page, const fs::path& folder, const fs::path& pdf_folder) {
   for (const bool arithmetic : {true, false}) {
     const fs::path file = folder / "page.jb2";
     ImfEA(arithmetic ? 1 : 0);
     WriteImages(page, std::array{SavedForm{"page.jb2", FF_JBIG2_LOSSLESS, 1}}, folder);
     WriteJbig2Stream(file, folder / (arithmetic ? "codec-page.bin" : "codec-page-huffman.bin"));
+    WriteJbig2Pdfs(file, pdf_folder, arithmetic ? "jbig2-symbols" : "jbig2-symbols-huffman");
     fs::remove(file);
   }
   ImfEA(1);
@@ -495,7 +625,7 @@ int main(int argc, char** argv) {
     WriteImages(page, kPdfForms, root / "pdf_file_fuzzer");
     fs::copy(root / "image_file_fuzzer", root / "page_pipeline_fuzzer",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    WriteJbig2Pages(page, root / "jbig2_fuzzer");
+    WriteJbig2Pages(page, root / "jbig2_fuzzer", root / "pdf_file_fuzzer");
     good = WriteImageFeatureFiles(page, root / "image_feature_file_fuzzer") && good;
     good = Check(kRecPreprocessImg(0, page), "preprocess") && Check(kRecLocateZones(0, page), "zones") &&
            Check(kRecRecognizeU8(0, page, nullptr), "recognition");
@@ -514,6 +644,7 @@ int main(int argc, char** argv) {
       Check(kRecSaveHPAGE(0, page, slot, (root / "page_image_fuzzer" / name).c_str()), name);
     }
     WriteSearchablePdf(page, root / "pdf_file_fuzzer" / "searchable.pdf");
+    WriteEncryptedPdfs(page, root / "pdf_file_fuzzer");
     good = WriteFormTemplates(page, root / "form_template_fuzzer") && good;
   }
   kRecFreeImg(page);

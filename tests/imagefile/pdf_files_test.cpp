@@ -2658,6 +2658,65 @@ TEST_F(PdfFiles, DrawsNoJbig2PictureWhosePageOrRegionIsLargerThanThePicture) {
   }
 }
 
+// A JBIG2 picture whose symbol dictionary breaks the format's rules, an adaptive pixel below the pixel that it helps to
+// code and twenty million symbols declared in a few bytes, is refused at once, whether the dictionary stands in the
+// picture's data or among its global segments: Poppler's decoding, which had it, stepped through the symbols for many
+// minutes. A picture whose data ends inside a segment is still left to Poppler, which draws what the page declares.
+TEST_F(PdfFiles, RefusesAtOnceAPageWhoseJbig2PictureBreaksTheFormat) {
+  constexpr uint8_t kSymbolDictionary = 0, kTextRegion = 6, kPageInformation = 48, kBlackByDefault = 4;
+  constexpr uint32_t kSide = 80, kSymbols = 20'000'000;
+  const auto word = [](std::string& data, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) data += static_cast<char>(value >> shift & 0xFF);
+  };
+  const auto segment = [&](uint32_t number, uint8_t type, uint8_t page, const std::string& body,
+                           std::string_view referred = {}) {
+    std::string data;
+    word(data, number);
+    data += static_cast<char>(type), data += static_cast<char>(referred.size() << 5), data += referred;
+    data += static_cast<char>(page), word(data, static_cast<uint32_t>(body.size()));
+    return data + body;
+  };
+  std::string page_info, dictionary, text_region;
+  word(page_info, kSide), word(page_info, kSide), word(page_info, 0), word(page_info, 0);
+  page_info += static_cast<char>(kBlackByDefault), page_info += std::string(2, '\0');
+  // Arithmetic coding with the first template, whose third adaptive pixel stands seventeen rows below.
+  dictionary = std::string(2, '\0') + std::string("\x03\xFF\xFD\xC0\x00\x11\x08\xFD", 8);
+  word(dictionary, kSymbols), word(dictionary, kSymbols), dictionary += std::string(7, '\x55');
+  word(text_region, kSide), word(text_region, kSide), word(text_region, 0), word(text_region, 0);
+  text_region += std::string(1, '\0') + "\x00\x01" + std::string(2, '\0');
+  word(text_region, 1), text_region += std::string(16, '\0');
+  const std::string page = segment(0, kPageInformation, 1, page_info);
+  const std::string region = segment(2, kTextRegion, 1, text_region, std::string_view("\x01", 1));
+  const auto picture = [&](const std::string& data, bool globals) {
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(kSide) + " /Height " + std::to_string(kSide) +
+           " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode" +
+           (globals ? " /DecodeParms << /JBIG2Globals 6 0 R >>" : "") + " /Length " + std::to_string(data.size()) +
+           " >>\nstream\n" + data + "\nendstream";
+  };
+  const std::string fills_the_page = "q 612 0 0 792 0 0 cm /Im Do Q", box = "/MediaBox [0 0 612 792]";
+  const std::string globals = segment(1, kSymbolDictionary, 0, dictionary);
+  folder_.Write("own.pdf", OnePagePdf(fills_the_page,
+                                      picture(page + segment(1, kSymbolDictionary, 1, dictionary) + region, false)));
+  folder_.Write("global.pdf", OnePagePdf(fills_the_page, picture(page + region, true), box, {},
+                                         {"<< /Length " + std::to_string(globals.size()) + " >>\nstream\n" + globals +
+                                          "\nendstream"}));
+  folder_.Write("cut.pdf", OnePagePdf(fills_the_page, picture(page + region.substr(0, region.size() - 8), false)));
+  sts_nPDFResolution = 36;
+  const struct {
+    const char* name;
+    bool loads;
+  } cases[] = {{"own.pdf", false}, {"global.pdf", false}, {"cut.pdf", true}};
+  for (const auto& test : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<CPage> loaded = Load(test.name);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << test.name;
+    EXPECT_EQ(loaded != nullptr, test.loads) << test.name << std::hex << " " << result_;
+    if (!test.loads) {
+      EXPECT_EQ(result_, IMF_CODEC_ERR) << test.name << std::hex << " " << result_;
+    }
+  }
+}
+
 // The segments of a JBIG2 file of this library's own, which writes them in sequence, parted into its symbol
 // dictionaries, which a PDF picture shares as its global segments, associated with no page, and the segments of its
 // page.
