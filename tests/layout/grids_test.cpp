@@ -360,6 +360,36 @@ TEST_F(Grids, TheIndentOfAListIsNoGapOfATable) {
   }
 }
 
+// Lists set side by side, each with its marks, their rows level, are columns of their own: read as a table, row by row
+// across, their items would be interleaved. Where the column beside a list holds no marks, or the first column none,
+// the block stays a table.
+TEST_F(Grids, ListsSideBySideAreColumns) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> columns;
+    bool is_table;
+    std::vector<int> cuts;
+  } cases[] = {
+      {"two lists", {{100, 170}, {230, 600}, {1000, 1070}, {1130, 1500}}, false, {800}},
+      {"three lists",
+       {{100, 170}, {230, 500}, {800, 870}, {930, 1200}, {1500, 1570}, {1630, 1900}},
+       false,
+       {650, 1350}},
+      {"a list beside a table's column", {{100, 170}, {230, 600}, {1000, 1500}}, true, {}},
+      {"a table's column beside a list", {{100, 600}, {1000, 1070}, {1130, 1500}}, true, {}},
+  };
+  for (const auto& test : cases) {
+    std::vector<RECT> words;
+    for (int y = 0; y < 360; y += 60) {
+      for (const auto& [left, right] : test.columns) words.push_back({left, y, right, y + 40});
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 6}, words);
+    EXPECT_EQ(found.is_table, test.is_table) << test.name;
+    for (size_t i = 0; i < test.cuts.size(); ++i) EXPECT_NEAR(state_.columnCuts[i], test.cuts[i], 7) << test.name;
+  }
+}
+
 // Rows of type whose letters all have one width, set from `lines` at 22 pixels a letter: a box for each run of letters
 // between spaces, as the segmentation gives them.
 std::vector<RECT> MonospacedWords(std::span<const std::string_view> lines) {

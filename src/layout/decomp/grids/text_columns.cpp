@@ -1274,6 +1274,26 @@ bool IsParagraphBesideAList(DECOMPSTATE& state, std::span<const RECT> words, con
   return true;
 }
 
+// Whether the block is lists set side by side: the first column is a list, its marks first in the block, and a list
+// follows every gap that is left once the lists' own indents are taken out. Each list is a column of its own, however
+// short its items and however level its rows with those of the list beside it: read as a table, row by row across, the
+// items of the lists would be interleaved. A table whose first column holds no marks, and a list beside a table, stay
+// as they are. `columnCuts` then holds the gaps' middles.
+bool AreListsSideBySide(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const Valleys& found,
+                        const Valleys& apart, std::span<const ColumnGap> lists_after) {
+  constexpr ColumnGap kBlockStart{INT32_MIN / 2, INT32_MIN / 4};  // wider than any gap, and before the block
+  if (apart.gaps.empty() || std::ssize(apart.gaps) > kMaxColumnCuts || found.gaps.size() <= apart.gaps.size() ||
+      !IsColumnOfListMarks(state, block, words, kBlockStart, found.gaps.front())) {
+    return false;
+  }
+  const auto followed_by_a_list = [&](const ColumnGap& gap) {
+    return std::ranges::any_of(lists_after, [&](const ColumnGap& list) { return list.start == gap.start; });
+  };
+  if (!std::ranges::all_of(apart.gaps, followed_by_a_list)) return false;
+  for (size_t i = 0; i < apart.gaps.size(); ++i) state.columnCuts[i] = (apart.gaps[i].start + apart.gaps[i].end) / 2;
+  return true;
+}
+
 // Whether the rows of `text`, the ink runs on one side of a gutter, are a column of running text set beside the rows
 // of `entries` on the other, rather than a table's column of wrapped cells: its lines read as running text, with more
 // words to a line than a table's entries hold, and run on above or below the entries, while every line beside them
@@ -1443,6 +1463,7 @@ TextColumns FindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::s
     std::vector<ColumnGap> lists_after;
     const Valleys apart = WithoutListIndents(state, block, words, found, lists_after);
     if (IsParagraphBesideAList(state, words, profile, apart, lists_after)) return columns;
+    if (AreListsSideBySide(state, block, words, found, apart, lists_after)) return columns;
     if (IsRunningTextBesideATable(state, block, words, apart)) return columns;
     columns.is_table = !apart.bins.empty() && IsTable(state, block, words, profile, apart);
     // A table zone drawn by the user keeps every gap, its list's marks a column of their own.
