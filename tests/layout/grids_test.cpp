@@ -360,6 +360,54 @@ TEST_F(Grids, TheIndentOfAListIsNoGapOfATable) {
   }
 }
 
+// Lists set side by side, each with its marks, their rows level, are columns of their own: read as a table, row by row
+// across, their items would be interleaved. Where the column beside a list holds no marks, or the first column none,
+// the block stays a table.
+TEST_F(Grids, ListsSideBySideAreColumns) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, int>> columns;
+    bool is_table;
+    std::vector<int> cuts;
+  } cases[] = {
+      {"two lists", {{100, 170}, {230, 600}, {1000, 1070}, {1130, 1500}}, false, {800}},
+      {"three lists",
+       {{100, 170}, {230, 500}, {800, 870}, {930, 1200}, {1500, 1570}, {1630, 1900}},
+       false,
+       {650, 1350}},
+      {"a list beside a table's column", {{100, 170}, {230, 600}, {1000, 1500}}, true, {}},
+      {"a table's column beside a list", {{100, 600}, {1000, 1070}, {1130, 1500}}, true, {}},
+  };
+  for (const auto& test : cases) {
+    std::vector<RECT> words;
+    for (int y = 0; y < 360; y += 60) {
+      for (const auto& [left, right] : test.columns) words.push_back({left, y, right, y + 40});
+    }
+    state_.columnCuts.fill(kNoColumnCut);
+    const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 6}, words);
+    EXPECT_EQ(found.is_table, test.is_table) << test.name;
+    for (size_t i = 0; i < test.cuts.size(); ++i) EXPECT_NEAR(state_.columnCuts[i], test.cuts[i], 7) << test.name;
+  }
+  // Three lists drawn at 300 dpi, numbered, in roman numerals and lettered, the boxes as the segmentation gave them:
+  // the middle list's first three marks are lost to the block, and the white after the others makes no gap of its
+  // own. The middle list is still a column.
+  const std::vector<RECT> three_lists{
+      {444, 1602, 577, 1643},   {1067, 1602, 1126, 1635}, {1698, 1602, 2033, 1643}, {304, 1603, 334, 1635},
+      {1554, 1603, 1592, 1635}, {444, 1660, 590, 1693},   {1069, 1660, 1411, 1701}, {1694, 1660, 2004, 1693},
+      {302, 1661, 334, 1693},   {1558, 1661, 1590, 1693}, {444, 1718, 724, 1759},   {1071, 1718, 1266, 1759},
+      {302, 1719, 334, 1751},   {1556, 1719, 1591, 1751}, {1694, 1719, 1753, 1751}, {929, 1775, 981, 1815},
+      {444, 1776, 657, 1809},   {1069, 1776, 1357, 1817}, {1698, 1776, 1831, 1817}, {300, 1777, 334, 1809},
+      {1558, 1777, 1594, 1809}, {929, 1833, 969, 1873},   {440, 1834, 577, 1867},   {1696, 1834, 1930, 1875},
+      {303, 1835, 334, 1867},   {1069, 1835, 1198, 1868}, {1558, 1835, 1587, 1867}, {929, 1891, 981, 1931},
+      {440, 1892, 667, 1933},   {1069, 1892, 1292, 1925}, {1698, 1892, 1975, 1933}, {302, 1893, 334, 1925},
+      {1558, 1893, 1583, 1925}};
+  state_.columnCuts.fill(kNoColumnCut);
+  const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 6}, three_lists);
+  EXPECT_FALSE(found.is_table);
+  EXPECT_NEAR(state_.columnCuts[0], 825, 7);
+  EXPECT_NEAR(state_.columnCuts[1], 1483, 7);
+}
+
 // Rows of type whose letters all have one width, set from `lines` at 22 pixels a letter: a box for each run of letters
 // between spaces, as the segmentation gives them.
 std::vector<RECT> MonospacedWords(std::span<const std::string_view> lines) {

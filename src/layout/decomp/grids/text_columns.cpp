@@ -1296,6 +1296,65 @@ bool IsParagraphBesideAList(DECOMPSTATE& state, std::span<const RECT> words, con
   return true;
 }
 
+// Whether the rows of the column between `left` and `right` begin with a list's mark before its item: a word no wider
+// than three letters' height, with more of the row after it. The marks of a list such as "(i)" to "(viii)" differ in
+// width, and the white after the widest may leave no valley of its own between the marks and the items. A row whose
+// mark the segmentation lost begins where the items begin.
+bool AreMarksBeforeItems(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, int left,
+                         int right) {
+  constexpr double kWidestMarkInCharacters = 3.0;
+  constexpr int kFewestItems = 3;
+  const int widest = static_cast<int>(kWidestMarkInCharacters * state.inchX * block.charHeight / state.inchY);
+  std::vector<RECT> column;
+  for (const RECT& word : words) {
+    if (word.left >= left && Center(word).x < right) column.push_back(word);
+  }
+  std::vector<int> item_lefts;
+  std::vector<int> unmarked;  // the left edges of rows that begin without a mark
+  for (const RECT& row : DecompRows(column)) {
+    std::vector<RECT> in_row;
+    for (const RECT& word : column) {
+      if (word.top < row.bottom && row.top < word.bottom) in_row.push_back(word);
+    }
+    std::ranges::sort(in_row, {}, [](const RECT& word) { return word.left; });
+    if (in_row.size() >= 2 && Width(in_row.front()) <= widest) {
+      item_lefts.push_back(in_row[1].left);
+    } else if (!in_row.empty()) {
+      unmarked.push_back(in_row.front().left);
+    }
+  }
+  if (std::ssize(item_lefts) < kFewestItems || unmarked.size() > item_lefts.size()) return false;
+  const auto [least, most] = std::ranges::minmax(item_lefts);
+  return std::ranges::all_of(unmarked, [&, least = least, most = most](int x) {
+    return x >= least - block.charHeight / 2 && x <= most + block.charHeight / 2;
+  });
+}
+
+// Whether the block is lists set side by side: the first column is a list, its marks first in the block, and a list
+// follows every gap that is left once the lists' own indents are taken out. Each list is a column of its own, however
+// short its items and however level its rows with those of the list beside it: read as a table, row by row across, the
+// items of the lists would be interleaved. A table whose first column holds no marks, and a list beside a table, stay
+// as they are. `columnCuts` then holds the gaps' middles.
+bool AreListsSideBySide(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const Valleys& found,
+                        const Valleys& apart, std::span<const ColumnGap> lists_after) {
+  constexpr ColumnGap kBlockStart{INT32_MIN / 2, INT32_MIN / 4};  // wider than any gap, and before the block
+  if (apart.gaps.empty() || std::ssize(apart.gaps) > kMaxColumnCuts || found.gaps.size() <= apart.gaps.size() ||
+      !IsColumnOfListMarks(state, block, words, kBlockStart, found.gaps.front())) {
+    return false;
+  }
+  const auto followed_by_a_list = [&](size_t i) {
+    const ColumnGap& gap = apart.gaps[i];
+    const int end = i + 1 < apart.gaps.size() ? apart.gaps[i + 1].start : INT32_MAX;
+    return std::ranges::any_of(lists_after, [&](const ColumnGap& list) { return list.start == gap.start; }) ||
+           AreMarksBeforeItems(state, block, words, gap.end, end);
+  };
+  for (size_t i = 0; i < apart.gaps.size(); ++i) {
+    if (!followed_by_a_list(i)) return false;
+  }
+  for (size_t i = 0; i < apart.gaps.size(); ++i) state.columnCuts[i] = (apart.gaps[i].start + apart.gaps[i].end) / 2;
+  return true;
+}
+
 // Whether the rows of `text`, the ink runs on one side of a gutter, are a column of running text set beside the rows
 // of `entries` on the other, rather than a table's column of wrapped cells: its lines read as running text, with more
 // words to a line than a table's entries hold, and run on above or below the entries, while every line beside them
@@ -1467,6 +1526,7 @@ TextColumns FindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::s
     std::vector<ColumnGap> lists_after;
     const Valleys apart = WithoutListIndents(state, block, words, found, lists_after);
     if (IsParagraphBesideAList(state, words, profile, apart, lists_after)) return columns;
+    if (AreListsSideBySide(state, block, words, found, apart, lists_after)) return columns;
     if (IsRunningTextBesideATable(state, block, words, apart)) return columns;
     columns.is_table = !apart.bins.empty() && IsTable(state, block, words, profile, apart);
     // A table zone drawn by the user keeps every gap, its list's marks a column of their own.
