@@ -112,6 +112,40 @@ bool IsInSmallerType(const DECOMPSTATE& state, const RECT& piece, const RECT& te
   return 100 * own.body < kSmallerPercent * beside.body;
 }
 
+// Whether the lines are the last column of a table whose other columns are the text: each of them shares most of
+// the height of one of the text's rows, as a head whose accent rises above its row beside a head whose descender
+// reaches below it still does, and the text is itself cells, split by a white column down the rows beside the lines at
+// least two thirds as wide as the gap before the lines, where a paragraph's word spaces never line up. A note set on
+// the text's baselines stands beside running text.
+bool IsATablesLastColumn(const DECOMPSTATE& state, const RECT& text_cells, std::span<const Band> lines,
+                         std::span<const Band> text_lines, int gap) {
+  constexpr int kSharedNumerator = 3, kSharedDenominator = 4, kGapNumerator = 2, kGapDenominator = 3;
+  // A head and two rows: the word spaces of two lines of a paragraph may meet.
+  constexpr std::ptrdiff_t kLeastRows = 3;
+  const auto shares_a_row = [&](const Band& line) {
+    return std::ranges::any_of(text_lines, [&](const Band& row) {
+      const int shared = std::min(line.end, row.end) - std::max(line.first, row.first);
+      const int shorter = std::min(line.end - line.first, row.end - row.first);
+      return kSharedDenominator * shared >= kSharedNumerator * shorter;
+    });
+  };
+  if (std::ssize(lines) < kLeastRows || !std::ranges::all_of(lines, shares_a_row)) return false;
+  const int least = std::max(kLeastGutterCells, (kGapNumerator * gap + kGapDenominator - 1) / kGapDenominator);
+  int white = 0;
+  bool inked = false;
+  const int top = std::max(text_cells.top, lines.front().first), bottom = std::min(text_cells.bottom, lines.back().end);
+  for (int x = text_cells.left; x < text_cells.right; ++x) {
+    if (HasInk(state, {x, top, x + 1, bottom})) {
+      if (inked && white >= least) return true;
+      inked = true;
+      white = 0;
+    } else {
+      ++white;
+    }
+  }
+  return false;
+}
+
 // Whether every wide block that shares the note's rows keeps its text on the far side of the note's inner edge: the
 // note stands in the page's margin, beyond the edge of the running text, as no column of a table does.
 bool StandsInMargin(const DECOMPSTATE& state, int note, Side side) {
@@ -142,8 +176,11 @@ bool LinesStandOnTheTexts(const DECOMPSTATE& state, const RECT& text_cells, cons
 
 bool StandsOnTheTextsLines(const DECOMPSTATE& state, const RECT& text, const RECT& note) {
   const RECT bounds = CellBounds(state);
-  return LinesStandOnTheTexts(state, Intersection(ToCells(state, text), bounds),
-                              Intersection(ToCells(state, note), bounds));
+  const RECT text_cells = Intersection(ToCells(state, text), bounds);
+  const RECT note_cells = Intersection(ToCells(state, note), bounds);
+  if (LinesStandOnTheTexts(state, text_cells, note_cells)) return true;
+  const int gap = std::max(note.left - text.right, text.left - note.right) / state.cellW;
+  return IsATablesLastColumn(state, text_cells, InkRows(state, note_cells), InkRows(state, text_cells), gap);
 }
 
 // The white run of columns between the text and a note at that edge of the block, in cells: the first one met
@@ -198,6 +235,7 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   if (kNoteHeightDenominator * note_height > kNoteHeightNumerator * text_height) return;
   // The last word of a line, a figure at a tab stop or the last column of a table stands on the lines of the text.
   if (LinesStandOnTheTexts(state, text_cells, note_cells)) return;
+  if (IsATablesLastColumn(state, text_cells, note_lines, text_lines, std::abs(outer - inner))) return;
 
   DECOMPBLOCK note = state.blocks[index];
   RECT& text = state.blocks[index].rect;
