@@ -280,6 +280,33 @@ TEST(OcrImageRules, TheStemsOfLargeLettersStay) {
   }
 }
 
+// A table's row over the rule under it, which the tails of its letters cross: the band below the row, drawn with it
+// for the marks hung under its letters, holds the rule. The rule goes there as it does in the zones, and the tails
+// keep their strokes; left in, the letters and the rule were one blob as wide as the table, dropped as dirt.
+TEST(OcrImageRules, TheRuleUnderARowGoesFromTheBandBelowItAndTheTailsStay) {
+  const StartedLibrary library;
+  Picture picture(800, 400);
+  constexpr RECT kLetters{100, 160, 300, 196}, kTail{220, 196, 226, 214}, kRule{90, 205, 710, 208};
+  for (const RECT& box : {kLetters, kTail, kRule}) {
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) picture.At(x, y) = 0;
+  }
+  CPage page;
+  ASSERT_TRUE(page.Attach(II_CURRENT, ToImage(picture)));
+  CZone zone;
+  zone.rect = {90, 150, 710, 200};
+  zone.type = ZT_FLOW;
+  zone.rm = RM_PLIXFONT_TND;
+  ASSERT_TRUE(page.InsertOCRZone(0, zone));
+  page.InsertLine(-1, RLINE{kRule.left, 206, kRule.right - 1, 206, 3, LS_SOLID, REC_NO_COLOR, 0, RL_HORIZONTAL, 0});
+  ASSERT_TRUE(page.CreateOCRImg());
+  const CImage& image = *page.GetImage(II_OCR);
+  EXPECT_TRUE(IsBlackPixel(image, 200, 180)) << "the letters";
+  EXPECT_TRUE(IsBlackPixel(image, 223, 211)) << "the tail below the rule";
+  EXPECT_TRUE(IsBlackPixel(image, 223, 206)) << "the tail across the rule";
+  for (const int x : {150, 400, 650}) EXPECT_FALSE(IsBlackPixel(image, x, 206)) << "the rule at " << x;
+}
+
 // A table whose columns are parted by dotted rules, as an office program prints them, on a gray scan as on a
 // black-and-white one. The line search takes no dotted rule for a rule, but its dots are no print: they go from the
 // image the engines read, and the words of the cells beside them stay whole.

@@ -3,6 +3,7 @@
 #include <velmora/engines.h>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -187,6 +188,35 @@ class OcrImagePainter {
   // A sixteenth of an inch reaches past the marks of text up to a heading's size.
   static constexpr int kMarkReachPerInch = 16;
 
+  // A band is drawn without the rules that run along it past the zone's edge: a rule under a table's row lies in the
+  // band below the row, and the tails of the letters that reach down into it joined the letters and the rule into one
+  // blob as wide as the row, which the reader took for a rule with dirt on it and dropped the row. The erasure keeps
+  // the strokes that cross the rule. A bar that reaches into the zone is the zone's own ink (the edge of a bar code),
+  // what lies in another zone stays as drawn, and Arabic pages keep their lines as drawn, as in the zones.
+  void CopyBand(const CZone& zone, const RECT& band) const {
+    Copy(black_and_white_, band);
+    if (page_.LineCount() == 0 || IsArabicPage(page_)) return;
+    std::vector<RLINE> rules;
+    std::ranges::copy_if(page_.Lines(), std::back_inserter(rules), [&](const RLINE& line) {
+      if (IsVerticalRule(line) || IsStroke(line)) return false;
+      const int top = std::min(line.y1, line.y2) - line.width / 2 - 1;
+      const int bottom = std::max(line.y1, line.y2) + (line.width + 1) / 2 + 1;
+      if (top < band.top || bottom > band.bottom) return false;
+      return std::ranges::none_of(zone.Rects(),
+                                  [&](const RECT& rect) { return top < rect.bottom && bottom > rect.top; });
+    });
+    if (rules.empty()) return;
+    {
+      const ImageWriteLock writing(target_);
+      if (!writing) return;
+      EraseRules(target_, rules, Intersection(Inflate(band, 0, Height(band)), target_.Bounds()));
+    }
+    for (const auto& other : page_.OCRZones()) {
+      if (other.get() == &zone) continue;
+      for (const RECT& rect : other->Rects()) Copy(black_and_white_, Intersection(rect, band));
+    }
+  }
+
   RECERR RenderByZelto() {
     OZelto& zelto = ModuleStore().Zelto();
     const ModuleUse use(zelto);
@@ -202,7 +232,7 @@ class OcrImagePainter {
       if (zone->type == ZT_GRAPHIC) continue;
       CopyZone(*rendering, *zone);
       // The rendering holds only the ink that the engine gave the zone, without the marks that it left out.
-      for (const RECT& band : MarkBands(*zone)) Copy(black_and_white_, band);
+      for (const RECT& band : MarkBands(*zone)) CopyBand(*zone, band);
     }
     return REC_OK;
   }
@@ -223,7 +253,7 @@ class OcrImagePainter {
     const auto is_text = [](const CTableCell& cell) { return cell.type == ZT_FLOW || cell.type == ZT_VERTTEXT; };
     if (std::ranges::all_of(CellsOf(zone), is_text)) {
       CopyZone(black_and_white_, zone);
-      for (const RECT& band : MarkBands(zone)) Copy(black_and_white_, band);
+      for (const RECT& band : MarkBands(zone)) CopyBand(zone, band);
     } else {
       for (const CTableCell& cell : CellsOf(zone)) {
         if (is_text(cell)) Copy(black_and_white_, CellOnPage(zone, cell));
