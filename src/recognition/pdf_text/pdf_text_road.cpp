@@ -177,7 +177,7 @@ RECERR RecognizePdfText(CPage& page) {
       // The text layer puts a drop capital on the line whose base line it shares, the second of its paragraph, and
       // nothing after reads the page again: the capital goes to the word it opens, as the post-check does for pages
       // that are read.
-      if (!Failed(result)) FlagDropCapLetters(page.GetLetters(), page.GetHCHK());
+      if (!Failed(result)) FlagDropCapLetters(page.GetLetters(), page.GetHCHK(), TurnedZones::kLeave);
     }
   }
   if (sts_OcrMgrPDFGetHiddenText) {

@@ -425,7 +425,11 @@ class ZoneInitials {
 
 }  // namespace
 
-void FlagDropCapLetters(CLetterCont& letters, HCHK check) {
+void FlagDropCapLetters(CLetterCont& letters, HCHK check, TurnedZones turned) {
+  const auto stands_turned = [&](std::span<const LETTER> zone) {
+    return turned == TurnedZones::kLeave &&
+           std::ranges::any_of(zone, [](const LETTER& letter) { return (letter.layout & POS_VERTICAL_MASK) != 0; });
+  };
   std::vector<LETTER> result;
   result.reserve(letters.Letters().size());
   for (auto first = letters.begin(); first != letters.end();) {
@@ -433,7 +437,7 @@ void FlagDropCapLetters(CLetterCont& letters, HCHK check) {
         std::find_if(first, letters.end(), [&](const LETTER& letter) { return letter.zone != first->zone; });
     std::vector<LETTER> zone(first, end);
     // The lines of a table lie side by side, so each would seem to reach the next.
-    if (!IsBarcodeOrMark(*first) && !IsInTable(*first)) ZoneInitials(zone, check).Flag();
+    if (!IsBarcodeOrMark(*first) && !IsInTable(*first) && !stands_turned(zone)) ZoneInitials(zone, check).Flag();
     result.insert(result.end(), zone.begin(), zone.end());
     first = end;
   }
