@@ -259,8 +259,19 @@ class ZoneInitials {
     const Line& line = lines_[above];
     const LETTER& capital = letters_[initial.first];
     const int start = letters_[line.first].left, gap = capital.top - line.bottom;
-    return start > capital.left && std::abs(start - *beside) <= line.letter_height && capital.top >= line.Middle() &&
+    return !StandsBesideEarlierInitial(above) && start > capital.left &&
+           std::abs(start - *beside) <= line.letter_height && capital.top >= line.Middle() &&
            gap < kLinesOverInitial * line.letter_height;
+  }
+
+  // Whether a line is indented for a drop capital found above it: the last line beside the capital of the paragraph
+  // before, which a capital that opens the next paragraph would otherwise take for the first line of its own.
+  bool StandsBesideEarlierInitial(int index) const {
+    for (int i = index; i >= 0; --i) {
+      const LETTER& first = letters_[lines_[i].first];
+      if (HasStyle(first, STY_DROPCAP)) return Bottom(first) >= lines_[index].top;
+    }
+    return false;
   }
 
   std::optional<Initial> FindRaised(int index) const {
