@@ -260,6 +260,24 @@ TEST_F(PostProcessing, ADropCapitalAsTallAsItsFontOpensItsParagraphsFirstLine) {
   }
 }
 
+// Two paragraphs, each opened by a drop capital: the last line of the first stands indented beside its own capital,
+// right over the top of the next one, whose box a text layer makes as tall as its font. It is no line of the next
+// paragraph ("Tthird").
+TEST_F(PostProcessing, ADropCapitalLeavesTheLineBesideTheCapitalBeforeIt) {
+  int capital = letters.Count();
+  AddLine(u"Lanterns one", 120, 100);
+  SetBox(letters[capital], {120, 80, 190, 180});
+  AddLine(u"second", 200, 140);
+  AddLine(u"third", 200, 180);
+  AddLine(u"he fourth", 200, 240);
+  capital = letters.Count();
+  AddLine(u"Twas fifth", 180, 280);
+  SetBox(letters[capital], {120, 200, 190, 280});
+  FlagDropCapLetters(letters);
+  EXPECT_EQ(Text(), u"Lanterns one\nsecond\nthird\nThe fourth\nwas fifth\n");
+  EXPECT_EQ(Marked([](const LETTER& l) { return HasStyle(l, STY_DROPCAP); }), u"LT");
+}
+
 // A tall glyph beside a line whose first word is a word of its own, a capital and small letters, opens no word: the
 // icon of a note box that recognition reads as a letter, or a one-letter word set large. Nor does a capital whose
 // space a PDF's text layer writes ("A gauge was set"): a drop capital that opens its word comes with no space before

@@ -27,6 +27,7 @@
 #include "recognition/dumps.h"
 #include "recognition/pdfmerge/pdf_merge.h"
 #include "recognition/post/display_order.h"
+#include "recognition/post/letter_flags.h"
 #include "recognition/post/paragraphs.h"
 #include "recognition/post/pdf_links.h"
 #include "recognition/post/post_process.h"
@@ -173,6 +174,10 @@ RECERR RecognizePdfText(CPage& page) {
     if (!Failed(result)) {
       PurifyLettersNull("NULL-img-merge Txt", &page, &page.GetLetters());
       result = OrderTables(page);
+      // The text layer puts a drop capital on the line whose base line it shares, the second of its paragraph, and
+      // nothing after reads the page again: the capital goes to the word it opens, as the post-check does for pages
+      // that are read.
+      if (!Failed(result)) FlagDropCapLetters(page.GetLetters(), page.GetHCHK(), TurnedZones::kLeave);
     }
   }
   if (sts_OcrMgrPDFGetHiddenText) {

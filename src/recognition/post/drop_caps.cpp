@@ -259,8 +259,19 @@ class ZoneInitials {
     const Line& line = lines_[above];
     const LETTER& capital = letters_[initial.first];
     const int start = letters_[line.first].left, gap = capital.top - line.bottom;
-    return start > capital.left && std::abs(start - *beside) <= line.letter_height && capital.top >= line.Middle() &&
+    return !StandsBesideEarlierInitial(above) && start > capital.left &&
+           std::abs(start - *beside) <= line.letter_height && capital.top >= line.Middle() &&
            gap < kLinesOverInitial * line.letter_height;
+  }
+
+  // Whether a line is indented for a drop capital found above it: the last line beside the capital of the paragraph
+  // before, which a capital that opens the next paragraph would otherwise take for the first line of its own.
+  bool StandsBesideEarlierInitial(int index) const {
+    for (int i = index; i >= 0; --i) {
+      const LETTER& first = letters_[lines_[i].first];
+      if (HasStyle(first, STY_DROPCAP)) return Bottom(first) >= lines_[index].top;
+    }
+    return false;
   }
 
   std::optional<Initial> FindRaised(int index) const {
@@ -425,7 +436,11 @@ class ZoneInitials {
 
 }  // namespace
 
-void FlagDropCapLetters(CLetterCont& letters, HCHK check) {
+void FlagDropCapLetters(CLetterCont& letters, HCHK check, TurnedZones turned) {
+  const auto stands_turned = [&](std::span<const LETTER> zone) {
+    return turned == TurnedZones::kLeave &&
+           std::ranges::any_of(zone, [](const LETTER& letter) { return (letter.layout & POS_VERTICAL_MASK) != 0; });
+  };
   std::vector<LETTER> result;
   result.reserve(letters.Letters().size());
   for (auto first = letters.begin(); first != letters.end();) {
@@ -433,7 +448,7 @@ void FlagDropCapLetters(CLetterCont& letters, HCHK check) {
         std::find_if(first, letters.end(), [&](const LETTER& letter) { return letter.zone != first->zone; });
     std::vector<LETTER> zone(first, end);
     // The lines of a table lie side by side, so each would seem to reach the next.
-    if (!IsBarcodeOrMark(*first) && !IsInTable(*first)) ZoneInitials(zone, check).Flag();
+    if (!IsBarcodeOrMark(*first) && !IsInTable(*first) && !stands_turned(zone)) ZoneInitials(zone, check).Flag();
     result.insert(result.end(), zone.begin(), zone.end());
     first = end;
   }

@@ -15,7 +15,10 @@ class CLetterCont;
 
 // Marks drop capitals and raised initials, and joins them to the rest of their word; the check handle's dictionaries,
 // when given, tell a one-letter word before the next word from a capital that opens it.
-void FlagDropCapLetters(CLetterCont& letters, HCHK check = nullptr);
+// Zones of letters that stand turned in the page's frame, as the text layer alone gives them, are left as they are
+// with `TurnedZones::kLeave`: their lines run across the frame in which the initials are looked for.
+enum class TurnedZones { kFlag, kLeave };
+void FlagDropCapLetters(CLetterCont& letters, HCHK check = nullptr, TurnedZones turned = TurnedZones::kFlag);
 // Marks superscripts and subscripts.
 void FlagIndexLetters(std::span<LETTER> letters);
 // Snaps the letters' sizes to the few that are common on the page.

@@ -2834,14 +2834,18 @@ c.save()
 TEST_F(PdfText, TheLinesOfAParagraphBesideADropCapitalKeepTheirWordsApart) {
   folder_.Write("drop.py", kShortParagraphsBesideDropCapitals);
   Shell("/usr/bin/python3 drop.py");
-  std::vector<std::string> ours = Words(Recognise("drop.pdf"));
   std::vector<std::string> source = Words(
       "Section 3 Readings from the third week were lost when the logbook fell into the harbour, so the table gives the "
       "remaining weeks only, and the notes say why. Section 4 On still evenings the bees returned early; in gusty "
       "weather they stayed near the hedge and visited the clover instead.");
-  std::ranges::sort(ours);
   std::ranges::sort(source);
-  EXPECT_EQ(ours, source);
+  // The text layer alone puts each capital on the line whose base line it shares, or on a line of its own.
+  for (const bool without_pixels : {false, true}) {
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+    std::vector<std::string> ours = Words(Recognise("drop.pdf"));
+    std::ranges::sort(ours);
+    EXPECT_EQ(ours, source) << (without_pixels ? "text layer alone" : "merged");
+  }
 }
 
 std::string WithoutBlanks(const std::string& text) {
