@@ -893,6 +893,8 @@ KARVO_ENTRY int CreatePDFCapiInstance(const char* path, Karvo::AProperties* prop
   if (!path || !given || !document) return 1;
   // A password that could not be converted would lock the document with an unknown key.
   if (given->PasswordRefused()) return 1;
+  // Nor is a document written with a weaker encryption than asked for.
+  if (given->EncryptionRefused()) return 1;
   // The library error is the code of the failure: the file's, or the one of its password.
   try {
     auto created = std::make_unique<karvo::Document>(path, *given);

@@ -1773,28 +1773,36 @@ TEST_F(PdfFiles, AppendsToADamagedFileWholeOrNotAtAll) {
 
 // Each security type writes its own kind of encryption, which qpdf names: the revision of the standard security
 // handler and, for AES, the cipher. The default compatibility writes PDF 1.6, which holds keys of 128 bits at most;
-// PDF 1.7 holds the 256-bit ones.
+// PDF 1.7 holds the 256-bit ones. A version too old for the encryption asked for writes nothing rather than a weaker
+// one.
 TEST_F(PdfFiles, EncryptsWhatItWrites) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
-  constexpr int kPdf17 = 10;  // Kernel.Imf.PDF.Compatibility
+  constexpr int kPdf15 = 2, kPdf17 = 10;  // Kernel.Imf.PDF.Compatibility
   struct Kind {
     int type;
     int compatibility;
-    const char* revision;
-    const char* method;  // of the streams; RC4 is not named
+    const char* revision;  // null: refused
+    const char* method;    // of the streams; RC4 is not named
   };
   const int usual = sts_pdfCompatibility;
   for (const Kind& kind :
        {Kind{1, usual, "R = 2", nullptr}, Kind{2, usual, "R = 3", nullptr}, Kind{3, usual, "R = 4", "AESv2"},
-        Kind{4, usual, "R = 4", "AESv2"}, Kind{4, kPdf17, "R = 6", "AESv3"}, Kind{5, kPdf17, "R = 6", "AESv3"}}) {
+        Kind{4, usual, nullptr, nullptr}, Kind{5, usual, nullptr, nullptr}, Kind{3, kPdf15, nullptr, nullptr},
+        Kind{4, kPdf17, "R = 6", "AESv3"}, Kind{5, kPdf17, "R = 6", "AESv3"}}) {
     SCOPED_TRACE(testing::Message() << "type " << kind.type << ", compatibility " << kind.compatibility);
     const ScopedSetting compatibility(sts_pdfCompatibility, kind.compatibility);
     sts_ImfPDFSecurityType = kind.type;
     sts_ImfPDFSecurityUserPassword = u"user";
     sts_ImfPDFSecurityOwnerPassword = u"owner";
     std::filesystem::remove(Path("safe.pdf"));
-    ASSERT_FALSE(REC_FAILED(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false)));
+    const RECERR saved = kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false);
+    if (!kind.revision) {
+      EXPECT_EQ(saved, IMF_NOTSUPPORTED_ERR);
+      EXPECT_FALSE(std::filesystem::exists(Path("safe.pdf")));
+      continue;
+    }
+    ASSERT_FALSE(REC_FAILED(saved));
     EXPECT_NE(Shell("qpdf --password=user --check safe.pdf").find("No syntax"), std::string::npos);
     EXPECT_FALSE(RunProgram("qpdf --password=wrong --check safe.pdf >/dev/null 2>&1", folder_.Path()).Succeeded());
     const std::string shown = Shell("qpdf --password=user --show-encryption safe.pdf");
@@ -1808,13 +1816,13 @@ TEST_F(PdfFiles, EncryptsWhatItWrites) {
 }
 
 // A password of letters beyond ASCII locks each encryption in the form that its readers type it in: UTF-8 for
-// 256-bit keys, one byte a letter for the older ones, also when the version shortens a 256-bit key. MuPDF, which
+// 256-bit keys, one byte a letter for the older ones. MuPDF, which
 // turns a typed password into that form itself, opens the file with it, and so does the library.
 TEST_F(PdfFiles, LocksWithAPasswordInTheFormThatItsReadersType) {
   const std::unique_ptr<CPage> page = Load("bw");
   ASSERT_TRUE(page);
   constexpr int kPdf16 = 9, kPdf17 = 10;  // Kernel.Imf.PDF.Compatibility
-  const std::pair<int, int> kKinds[] = {{2, kPdf16}, {3, kPdf16}, {4, kPdf16}, {4, kPdf17}, {5, kPdf17}};
+  const std::pair<int, int> kKinds[] = {{2, kPdf16}, {3, kPdf16}, {4, kPdf17}, {5, kPdf17}};
   for (const auto& [type, compatibility] : kKinds) {
     SCOPED_TRACE(testing::Message() << "type " << type << ", compatibility " << compatibility);
     const ScopedSetting version(sts_pdfCompatibility, compatibility);
@@ -1841,7 +1849,7 @@ TEST_F(PdfFiles, LocksWithAPasswordInTheFormThatItsReadersType) {
     sts_ImfPDFSecurityAppendFromPassword = u"";
     EXPECT_NE(Shell("mutool info -p 'p\u00E4ssw\u00F6rd' safe.pdf").find("Pages: 2"), std::string::npos);
   }
-  // Letters that no code page holds together lock only a 256-bit key; a version that shortens the key refuses them.
+  // Letters that no code page holds together lock only a 256-bit key; a version that cannot hold the key refuses.
   sts_ImfPDFSecurityType = 4;
   sts_ImfPDFSecurityUserPassword = u"\u4E2D\u6587";
   sts_ImfPDFSecurityOwnerPassword = u"";
@@ -1852,28 +1860,6 @@ TEST_F(PdfFiles, LocksWithAPasswordInTheFormThatItsReadersType) {
     EXPECT_EQ(REC_FAILED(saved), compatibility == kPdf16) << compatibility;
     EXPECT_EQ(RunProgram("mutool info -p '\u4E2D\u6587' safe.pdf", folder_.Path()).Succeeded(),
               compatibility == kPdf17);
-  }
-}
-
-// A key longer than the version of the file takes is shortened, and the caller is told so.
-TEST_F(PdfFiles, WarnsOfAKeyThatTheVersionShortens) {
-  const std::unique_ptr<CPage> page = Load("bw");
-  ASSERT_TRUE(page);
-  struct Key {
-    int compatibility;
-    RECERR answer;
-    const char* qpdf_reads;
-  };
-  // Compatibility 9 is PDF 1.6, 10 PDF 1.7; qpdf names AES-128 revision 4 and AES-256 revision 6.
-  const Key kKeys[] = {{9, IMF_PARTIAL_WARN, "R = 4"}, {10, REC_OK, "R = 6"}};
-  for (const Key& key : kKeys) {
-    sts_ImfPDFSecurityType = 4;  // AES-256
-    sts_ImfPDFSecurityUserPassword = u"user";
-    sts_pdfCompatibility = key.compatibility;
-    std::filesystem::remove(Path("safe.pdf"));
-    EXPECT_EQ(kRecSaveImgFU8(0, Path("safe.pdf").c_str(), FF_PDF, page.get(), II_CURRENT, false), key.answer);
-    EXPECT_NE(Shell("qpdf --password=user --show-encryption safe.pdf").find(key.qpdf_reads), std::string::npos)
-        << key.compatibility;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include <velmora/image_files.h>
+#include <velmora/page_images.h>
+#include <velmora/pdf.h>
 #include "core/settings/keys/image_file.h"
 #include "core/settings/keys/pdf.h"
 #include "core/settings/keys/pdf_security.h"
@@ -688,6 +690,81 @@ TEST_F(PdfOutput, AddsPagesToADocumentByAppendingToTheFile) {
   EXPECT_EQ(Judge("pdftotext -bbox out - | grep '<word'"), appended_words);
   Judge("rm -f got-*; pdfimages -all out got");
   EXPECT_EQ(Judge("md5sum got-*"), appended_pictures);
+}
+
+// Each security type locks the searchable document with its own handler, as qpdf names it, in a version that holds
+// it; a version chosen too old for the lock asked for writes nothing rather than a weaker lock or none. Poppler reads
+// the text with either password and not with a wrong one, qpdf takes the lock off with the owner's, and the library
+// loads its own locked page.
+TEST_F(PdfOutput, LocksEachSecurityTypeWithItsOwnHandler) {
+  // Values of Kernel.Imf.PDF.Compatibility.
+  constexpr int kForceQuality = 1, kPdf10 = 7, kPdf13 = 4, kPdf15 = 2, kPdf16 = 9, kPdf17 = 10, kPdf20 = 18;
+  struct Case {
+    int type;
+    int compatibility;
+    const char* handler;  // the lines of qpdf --show-encryption; null: the document is refused
+    const char* version;  // of pdfinfo
+  };
+  const Case kCases[] = {
+      {0, kPdf16, "File is not encrypted", "1.6"},
+      {1, kPdf16, "R = 2\nP = ", "1.6"},
+      {2, kPdf16, "R = 3\nP = ", "1.6"},
+      {3, kPdf16, "stream encryption method: AESv2", "1.6"},
+      {4, kPdf16, nullptr, nullptr},
+      {5, kPdf16, nullptr, nullptr},
+      {4, kPdf17, "R = 6\nP = ", "1.7"},
+      {5, kPdf17, "stream encryption method: AESv3", "1.7"},
+      {4, kForceQuality, "stream encryption method: AESv3", "1.7"},
+      {5, kPdf20, "R = 6\nP = ", "2.0"},
+      {3, kPdf15, nullptr, nullptr},
+      {2, kPdf13, nullptr, nullptr},
+      {1, kPdf13, "R = 2\nP = ", "1.3"},
+      {1, kPdf10, nullptr, nullptr},
+  };
+  const std::string text = "Quick brown fox jumps over Caf\u00e9 \u0416\u0438\u0437\u043d\u044c ";
+  const std::string out = folder_.Path("out");
+  ASSERT_EQ(kRecInitPart(INIT_IMAGE_FILES), REC_OK);
+  for (const Case& test : kCases) {
+    SCOPED_TRACE(testing::Message() << "type " << test.type << ", compatibility " << test.compatibility);
+    sts_pdfCompatibility = test.compatibility;
+    sts_ImfPDFSecurityType = test.type;
+    sts_ImfPDFSecurityUserPassword = u"user";
+    sts_ImfPDFSecurityOwnerPassword = u"owner";
+    std::remove(out.c_str());
+    const RECERR written = Convert(DTXT_PDFIOT, out);
+    if (!test.handler) {
+      EXPECT_EQ(written, IMF_NOTSUPPORTED_ERR);
+      EXPECT_FALSE(FileExists(out));
+      continue;
+    }
+    ASSERT_EQ(written, REC_OK);
+    const bool locked = test.type != 0;
+    EXPECT_NE(Judge("qpdf --password=user --show-encryption out").find(test.handler), std::string::npos);
+    EXPECT_EQ(Judge("pdfinfo -upw user out | sed -n 's/^PDF version: *//p'"), std::string(test.version) + "\n");
+    for (const char* password : {" -upw user", " -opw owner"}) {
+      EXPECT_EQ(Judge(std::string("pdftotext") + password + " out - | tr -s ' \\n\\f' ' '"), text) << password;
+    }
+    EXPECT_EQ(RunProgram("pdfinfo -upw wrong out 2>/dev/null", folder_.Path()).Succeeded(), !locked);
+    Judge("qpdf --password=owner --decrypt out plain");
+    EXPECT_NE(Judge("qpdf --show-encryption plain").find("File is not encrypted"), std::string::npos);
+    EXPECT_EQ(Judge("pdftotext plain - | tr -s ' \\n\\f' ' '"), text);
+
+    HIMGFILE file = nullptr;
+    // A locked file opens with a warning that it needs its password.
+    ASSERT_FALSE(REC_FAILED(kRecOpenImgFileU8(out.c_str(), &file, IMGF_READ, FF_ASFILE)));
+    if (locked) {
+      EXPECT_FALSE(REC_FAILED(kRecSetPdfPasswordU8(file, "user")));
+    }
+    HPAGE loaded = nullptr;
+    EXPECT_EQ(kRecLoadImg(0, file, &loaded, 0), REC_OK);
+    kRecFreeImg(loaded);
+    kRecCloseImgFile(file);
+  }
+  sts_pdfCompatibility = kPdf16;
+  sts_ImfPDFSecurityType = 0;
+  sts_ImfPDFSecurityUserPassword = u"";
+  sts_ImfPDFSecurityOwnerPassword = u"";
+  kRecQuit();
 }
 
 // A document written with split limits ends as the files of its parts, named as the optimiser names a split's files,

@@ -69,6 +69,8 @@ RECERR CPDF::StartDocument(int* precision, IMF_FORMAT format, bool line_written,
   }
   // A document locked with a password that could not be converted could never be opened again.
   if (filled == IMF_PASSWORD_WARN) return SetError(IMF_WRITE_ERR, "password");
+  // A version that cannot carry the encryption asked for would leave the document weaker than the caller believes.
+  if (const char* limit = properties.EncryptionRefused()) return SetError(IMF_NOTSUPPORTED_ERR, limit);
   int library_error = 0;
   Karvo::APDFDocument* created = nullptr;
   if (KarvoModule().CreatePDFCapiInstance(szFileName.c_str(), &properties, &created, &library_error) != 0 || !created) {
@@ -232,6 +234,10 @@ RECERR PDFOutputOpen(const char* path, void** instance) {
   if (filled == IMF_PASSWORD_WARN) {
     batch.module.Free();
     return SetError(IMF_WRITE_ERR, "password");
+  }
+  if (const char* limit = properties.EncryptionRefused()) {
+    batch.module.Free();
+    return SetError(IMF_NOTSUPPORTED_ERR, limit);
   }
   Karvo::APDFDocument* document = nullptr;
   int library_error = 0;

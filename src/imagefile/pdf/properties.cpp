@@ -20,6 +20,11 @@ CProperties::~CProperties() = default;
 
 void CProperties::Warn(const char* text) const { SetError(kPropertyAdjustedWarn, text); }
 
+void CProperties::RefuseEncryption(const char* text) {
+  Warn(text);
+  if (!encryption_refused_) encryption_refused_ = text;
+}
+
 void CProperties::SetDefaults() { *this = CProperties(CProperties::NoDefaults()); }
 
 CProperties::CProperties(NoDefaults) {
@@ -168,6 +173,7 @@ void CProperties::ApplyVersionLimits() {
   if (limit) {
     if (version <= kPdf10) {
       title.clear(), subject.clear(), keywords.clear();
+      if (IsEncrypted()) RefuseEncryption("No encryption in this pdf version");
       RemoveEncryption();
       SetStructureFlag(2, false);
     }
@@ -183,7 +189,7 @@ void CProperties::ApplyVersionLimits() {
     if (version <= kPdf13) {
       if (IsEncrypted()) {
         if (key_length_ > kKey40 || method_ == kAes)
-          Warn("Standard 40 bit encrypt method is enabled in this pdf version");
+          RefuseEncryption("Standard 40 bit encrypt method is enabled in this pdf version");
         SetSecurityStandard();
       }
       SetTagged(false), SetEnableMetaData(false);
@@ -207,11 +213,11 @@ void CProperties::ApplyVersionLimits() {
       }
     }
     if (version <= kPdf15) {
-      if (method_ == kAes) Warn("Only Standard encrypt method in this pdf version"), SetEncryptMethod(kRc4);
+      if (method_ == kAes) RefuseEncryption("Only Standard encrypt method in this pdf version"), SetEncryptMethod(kRc4);
       if (display_mode_ == 6) Warn("The PageMode setting is not enabled in this pdf version"), display_mode_ = 1;
     }
     if (version <= kPdf16 && key_length_ > kKey128) {
-      Warn("Max 128 bit strength in this pdf version");
+      RefuseEncryption("Max 128 bit strength in this pdf version");
       SetKeyLength(kKey128);
     }
   }

@@ -204,6 +204,9 @@ class CProperties : public virtual AProperties {
   bool PasswordRefused() const {
     return append_refused_ || (IsEncrypted() && (user_password_.refused || owner_password_.refused));
   }
+  // The text of the limit, or null, when a version fixed by the caller cannot carry the encryption asked for: the
+  // document must not be written then, rather than written with a weaker encryption or none.
+  const char* EncryptionRefused() const { return encryption_refused_; }
 
   void SetPermission(Permission bit, bool on) {
     permissions_ = static_cast<uint16_t>(on ? permissions_ | 1u << bit : permissions_ & ~(1u << bit));
@@ -334,6 +337,8 @@ class CProperties : public virtual AProperties {
   bool UnicodePasswords() const;
   void RemoveEncryption() { SetSecurityNone(); }
   void Warn(const char* text) const;
+  // Records the limit that weakens the encryption asked for, which refuses the document.
+  void RefuseEncryption(const char* text);
 
   int version_ = kPdf15;
   bool keep_version_ = false;
@@ -344,6 +349,7 @@ class CProperties : public virtual AProperties {
   DocumentPassword user_password_, owner_password_;
   DocumentPassword append_password_;
   bool append_refused_ = false;
+  const char* encryption_refused_ = nullptr;
   uint16_t permissions_ = 0x1FF;
   uint8_t image_flags_ = 0;
   int objects_per_stream_ = 200;

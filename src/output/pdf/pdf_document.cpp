@@ -98,6 +98,8 @@ extern "C" RECERR DTXT_PDF_OpenFile2Write(void** handle, INTBOOL make_searchable
   SetPdfLanguageAndFonts(*file, page_list);
   // A password that cannot take the form of the encryption would lock the document with an unknown key.
   if (file->properties.PasswordRefused()) return SetError(FILE_WRITE_ERR, "password");
+  // A version that cannot carry the encryption asked for would leave the document weaker than the caller believes.
+  if (const char* limit = file->properties.EncryptionRefused()) return SetError(IMF_NOTSUPPORTED_ERR, limit);
 
   Trace(LogModule::kOutput, "DTXT_PDF_OpenFile2Write Begin() %s", path);
   const RECERR result = DTXT_PDF_CreateInstance(*file, path, make_searchable ? kGiveText : kAddPages, make_searchable);
