@@ -518,6 +518,13 @@ void ExpectWrittenFromTheLatinReading(std::span<const TwinReading> cases, Write 
   }
 }
 
+// The symbols of `text`, their figures read with the doubt `figures` and the rest with `others`.
+std::vector<Symbol> SymbolsInDoubt(std::u16string_view text, int figures, int others) {
+  std::vector<Symbol> symbols = SymbolsOf(text);
+  for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? figures : others;
+  return symbols;
+}
+
 // Roman numerals amid Russian text, read by the Russian data as Cyrillic capitals of their shape, take the Latin
 // reading of their columns; the script's words and the initials of names stay.
 TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
@@ -564,10 +571,7 @@ TEST(ScriptTwins, RomanNumeralsInRussianTextAreWrittenInLatin) {
 // A percentage that the Greek data, which has no percent sign, reads as more figures takes the Latin reading of its
 // columns; numbers that the Latin reading gives otherwise stay.
 TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
-  struct Case {
-    std::u16string_view read, latin, written;
-  };
-  const Case cases[] = {
+  const TwinReading cases[] = {
       {u"κατά 5,606 το", u"kata 5,6% to", u"κατά 5,6% το"},
       {u"κατά 5,63 το", u"kata 5,6% to", u"κατά 5,6% το"},
       {u"κατά 2021 το", u"kata 2021 to", u"κατά 2021 το"},
@@ -612,13 +616,12 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
     WritePercentSignsAsReadInLatin(
         symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"}, latin);
   });
-  Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
-  for (const auto& c : cases) {
-    std::vector<Symbol> symbols = SymbolsOf(c.read);
-    for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? 30 : 0;
-    WritePercentSignsAsReadInLatin(symbols, greek, [&] { return SymbolsOf(c.latin); });
-    EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
-  }
+  ExpectWrittenFromTheLatinReading(cases, [](std::vector<Symbol>& symbols, const auto& latin) {
+    constexpr int kDoubtOfTheFigures = 30;
+    for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? kDoubtOfTheFigures : 0;
+    WritePercentSignsAsReadInLatin(
+        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"}, latin);
+  });
 }
 
 // A number whose figures the Greek or Russian data doubts takes the Latin reading of its columns where the Latin data
@@ -648,19 +651,15 @@ TEST(ScriptTwins, FiguresThatTheScriptsDataDoubtsTakeTheSureLatinReading) {
   const Alphabet greek{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"};
   const Alphabet russian{.languages = "rus", .scripts = SCRIPT_CYRILLIC, .twin_script_languages = "rus"};
   const Alphabet english{.languages = "eng", .scripts = SCRIPT_LATIN};
-  const auto doubted = [](std::u16string_view text, int figures, int others) {
-    std::vector<Symbol> symbols = SymbolsOf(text);
-    for (Symbol& symbol : symbols) symbol.uncertainty = isdigit_uni(symbol.code) ? figures : others;
-    return symbols;
-  };
   for (const Case& c : cases) {
-    std::vector<Symbol> symbols = doubted(c.read, c.script_doubt, 0);
+    std::vector<Symbol> symbols = SymbolsInDoubt(c.read, c.script_doubt, 0);
     WriteDoubtfulFiguresAsReadInLatin(symbols, c.read.starts_with(u"в") ? russian : greek,
-                                      [&] { return doubted(c.latin, c.latin_doubt, c.latin_doubt); });
+                                      [&] { return SymbolsInDoubt(c.latin, c.latin_doubt, c.latin_doubt); });
     EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(c.written)) << ToUtf8(c.read);
   }
-  std::vector<Symbol> symbols = doubted(u"the 2.350.000 euro", kDoubt, 0);
-  WriteDoubtfulFiguresAsReadInLatin(symbols, english, [&] { return doubted(u"the 2.450.000 euro", kSure, kSure); });
+  std::vector<Symbol> symbols = SymbolsInDoubt(u"the 2.350.000 euro", kDoubt, 0);
+  WriteDoubtfulFiguresAsReadInLatin(symbols, english,
+                                    [&] { return SymbolsInDoubt(u"the 2.450.000 euro", kSure, kSure); });
   EXPECT_EQ(ToUtf8(TextRead(symbols)), "the 2.350.000 euro");
 }
 
