@@ -6038,6 +6038,34 @@ TEST_F(PdfText, ABrowsersType3GlyphNumbersWithoutMapsReadAsTheirWordsAndSpaces) 
   }
 }
 
+// The same face in small print, its paragraphs ending in full stops, a table of decimals and a raised note number.
+// The text layer's box of a glyph is its cell, as tall as the line, where the recogniser boxes the ink of a stop or a
+// raised number alone: those codes took no reading, and kept the letters that their numbers fall on.
+constexpr std::string_view kBrowserSmallPrintWithoutMaps = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<style>body{font-family:'TeX Gyre Bonum';font-size:10pt;width:480px} td{padding:0 6px}</style></head><body>
+<p>The survey of the eastern shoal began in the first week of October, when the tide tables allowed a full day of
+soundings along the breakwater.<sup>1</sup></p><p>The dredger had worked the shifting flats the year before.</p>
+<p>Each depth was written in the log twice, and difficult readings were flagged for a second visit.</p>
+<table><tr><td>Transect</td><td>Depth</td></tr><tr><td>A</td><td>14.2</td></tr><tr><td>B</td><td>11.6</td></tr>
+</table><p style="font-size:8pt">1 Depths are given in metres below chart datum.</p></body></html>
+)";
+
+TEST_F(PdfText, StopsAndRaisedNumbersOfABrowsersType3GlyphNumbersReadAsPrinted) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("mapped.html", kBrowserSmallPrintWithoutMaps);
+  folder_.Write("unmap.py", kMapsRemoved);
+  PrintWithBrowser("mapped", true);
+  ASSERT_THAT(Shell("pdffonts mapped.pdf"), testing::HasSubstr("Type 3")) << "the browser's fonts are no longer drawn";
+  Shell("/usr/bin/python3 unmap.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  ASSERT_GE(truth.size(), 50u);
+  const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
+  EXPECT_GE(ShareInOrder(ours, truth), 0.97) << Joined(ours);
+  for (const char* word : {"breakwater.1", "before.", "visit.", "14.2", "11.6", "datum."}) {
+    EXPECT_THAT(ours, testing::Contains(std::string(word))) << Joined(ours);
+  }
+}
+
 // A survey's page set by pdflatex in a Type 1 face, whose ToUnicode maps then name for every small letter the next
 // one ("Tif tvswfz" for "The survey"). Recognition reads each glyph as what it draws, but a few of its readings agree
 // with the map, where it misreads a letter or pairs it with its neighbour's reading, and each such agreement had kept
