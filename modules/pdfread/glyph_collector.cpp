@@ -7,8 +7,10 @@
 #include <goo/gmem.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "font/tables/glyph_names.h"
 #include "text/normalize/normalize_uni.h"
@@ -339,7 +342,12 @@ void GlyphCollector::drawChar(GfxState* state, double x, double y, double dx, do
   event.cell_across = std::hypot(x3 - x0, y3 - y0);
   event.advance_made_up = advance_made_up;
   event.piece = ArrowPieceOf(GlyphNameOf(*state, code, bytes));
-  if (const std::optional<Unicode> named = NamedCharacterOf(*state, code, bytes, units, count)) {
+  GfxFont* text_font = state->getFont().get();
+  const std::u16string_view tex_text =
+      text_font && bytes == 1 ? TexEncodedTextOf(*text_font, code) : std::u16string_view();
+  if (!tex_text.empty()) {
+    for (const char16_t unit : tex_text) AppendUnit(glyph, unit);
+  } else if (const std::optional<Unicode> named = NamedCharacterOf(*state, code, bytes, units, count)) {
     AppendCodePoint(glyph, *named);
   } else {
     for (int i = 0; i < count; ++i) AppendCodePoint(glyph, units[i]);
@@ -442,6 +450,149 @@ bool GlyphCollector::DrawsNothing(GfxFont& font, CharCode code) {
   }
   blank_glyphs_.emplace(key, blank);
   return blank;
+}
+
+namespace {
+
+// The box that a glyph's drawing states with its "d1" operator, in glyph space: llx, lly, urx, ury.
+using DrawnBox = std::array<double, 4>;
+
+// The words of a content stream up to its first operator of letters, which are no numbers.
+std::optional<DrawnBox> StatedGlyphBox(Object drawing) {
+  constexpr int kLongestPrologue = 128;
+  constexpr size_t kBoxOperands = 6;  // the advance across and up, then the box
+  if (!drawing.isStream()) return std::nullopt;
+  Stream* stream = drawing.getStream();
+  std::string text;
+  stream->reset();
+  for (int c = stream->getChar(); c != EOF && std::ssize(text) < kLongestPrologue; c = stream->getChar()) {
+    text.push_back(static_cast<char>(c));
+  }
+  stream->close();
+  std::vector<double> numbers;
+  size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    const size_t start = at;
+    while (at < text.size() && !IsBlank(text[at])) ++at;
+    const std::string word = text.substr(start, at - start);
+    if (word.empty()) break;
+    if (word == "d1") {
+      if (numbers.size() != kBoxOperands) return std::nullopt;
+      return DrawnBox{numbers[2], numbers[3], numbers[4], numbers[5]};
+    }
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(value)) return std::nullopt;
+    numbers.push_back(value);
+  }
+  return std::nullopt;
+}
+
+// Whether a font of drawn glyphs names each glyph "a" and its code in decimal, as pdfTeX names the glyphs of a
+// bitmap font, and names no other.
+bool NamesGlyphsByTheirCodes(Gfx8BitFont& font) {
+  char** names = font.getEncoding();
+  Dict* drawings = font.getCharProcs();
+  if (!names || !drawings || drawings->getLength() == 0) return false;
+  int named = 0;
+  for (int code = 0; code < 256; ++code) {
+    const char* name = names[code];
+    if (!name || !drawings->hasKey(name)) continue;
+    if (!IsDingbatName(name) || std::string_view(name).substr(1) != std::to_string(code)) return false;
+    ++named;
+  }
+  return named == drawings->getLength();
+}
+
+// The two text encodings of TeX: the older one sets the five ligatures ff, fi, fl, ffi and ffl from code 11 on, where
+// the newer one sets accents and quotation marks; the newer one sets them from code 27 on, where the older one sets
+// "œ", "ø", "Æ", "Œ" and "Ø".
+constexpr CharCode kOlderLigatures = 11, kNewerLigatures = 27, kLigatureCount = 5;
+// The newer encoding's ff, fi and ffl stand where the older one's "œ", "ø" and "Ø" do, which are no taller than
+// capitals or reach below the base line. Its fl and ffi stand where "Æ" and "Œ" do, as tall as the letters beside
+// them in some faces: those tell the two encodings apart in no face.
+constexpr CharCode kTellingNewerLigatures[] = {27, 28, 31};
+constexpr CharCode kLetterF = 'f';
+// A ligature's glyph reaches as high and as low as the "f" it begins with, within this share of the f's height, and
+// is wider than it by more than this share of its width.
+constexpr double kLigatureEdgeShare = 0.05, kLigatureWiderShare = 0.25;
+
+struct CodeText {
+  CharCode code;
+  std::u16string_view text;
+};
+
+// The text of the codes of the older encoding where it sets no ASCII character or another one: Greek capitals,
+// ligatures, foreign letters, quotation marks and dashes. Its accents, which TeX sets over their letters, stay as the
+// codes give them.
+constexpr CodeText kOlderTexts[] = {
+    {0x00, u"\u0393"}, {0x01, u"\u0394"}, {0x02, u"\u0398"}, {0x03, u"\u039B"}, {0x04, u"\u039E"}, {0x05, u"\u03A0"},
+    {0x06, u"\u03A3"}, {0x07, u"\u03A5"}, {0x08, u"\u03A6"}, {0x09, u"\u03A8"}, {0x0A, u"\u03A9"}, {0x0B, u"ff"},
+    {0x0C, u"fi"},     {0x0D, u"fl"},     {0x0E, u"ffi"},    {0x0F, u"ffl"},    {0x10, u"\u0131"}, {0x11, u"\u0237"},
+    {0x19, u"\u00DF"}, {0x1A, u"\u00E6"}, {0x1B, u"\u0153"}, {0x1C, u"\u00F8"}, {0x1D, u"\u00C6"}, {0x1E, u"\u0152"},
+    {0x1F, u"\u00D8"}, {0x22, u"\u201D"}, {0x3C, u"\u00A1"}, {0x3E, u"\u00BF"}, {0x5C, u"\u201C"}, {0x7B, u"\u2013"},
+    {0x7C, u"\u2014"},
+};
+
+// The same for the newer encoding: quotation marks, dashes, ligatures, and the letters of its upper half that are not
+// Latin-1's.
+constexpr CodeText kNewerTexts[] = {
+    {0x0D, u"\u201A"}, {0x0E, u"\u2039"}, {0x0F, u"\u203A"}, {0x10, u"\u201C"}, {0x11, u"\u201D"}, {0x12, u"\u201E"},
+    {0x13, u"\u00AB"}, {0x14, u"\u00BB"}, {0x15, u"\u2013"}, {0x16, u"\u2014"}, {0x19, u"\u0131"}, {0x1A, u"\u0237"},
+    {0x1B, u"ff"},     {0x1C, u"fi"},     {0x1D, u"fl"},     {0x1E, u"ffi"},    {0x1F, u"ffl"},    {0x7F, u"-"},
+    {0x80, u"\u0102"}, {0x81, u"\u0104"}, {0x82, u"\u0106"}, {0x83, u"\u010C"}, {0x84, u"\u010E"}, {0x85, u"\u011A"},
+    {0x86, u"\u0118"}, {0x87, u"\u011E"}, {0x88, u"\u0139"}, {0x89, u"\u013D"}, {0x8A, u"\u0141"}, {0x8B, u"\u0143"},
+    {0x8C, u"\u0147"}, {0x8D, u"\u014A"}, {0x8E, u"\u0150"}, {0x8F, u"\u0154"}, {0x90, u"\u0158"}, {0x91, u"\u015A"},
+    {0x92, u"\u0160"}, {0x93, u"\u015E"}, {0x94, u"\u0164"}, {0x95, u"\u0162"}, {0x96, u"\u0170"}, {0x97, u"\u016E"},
+    {0x98, u"\u0178"}, {0x99, u"\u0179"}, {0x9A, u"\u017D"}, {0x9B, u"\u017B"}, {0x9C, u"\u0132"}, {0x9D, u"\u0130"},
+    {0x9E, u"\u0111"}, {0x9F, u"\u00A7"}, {0xA0, u"\u0103"}, {0xA1, u"\u0105"}, {0xA2, u"\u0107"}, {0xA3, u"\u010D"},
+    {0xA4, u"\u010F"}, {0xA5, u"\u011B"}, {0xA6, u"\u0119"}, {0xA7, u"\u011F"}, {0xA8, u"\u013A"}, {0xA9, u"\u013E"},
+    {0xAA, u"\u0142"}, {0xAB, u"\u0144"}, {0xAC, u"\u0148"}, {0xAD, u"\u014B"}, {0xAE, u"\u0151"}, {0xAF, u"\u0155"},
+    {0xB0, u"\u0159"}, {0xB1, u"\u015B"}, {0xB2, u"\u0161"}, {0xB3, u"\u015F"}, {0xB4, u"\u0165"}, {0xB5, u"\u0163"},
+    {0xB6, u"\u0171"}, {0xB7, u"\u016F"}, {0xB8, u"\u00FF"}, {0xB9, u"\u017A"}, {0xBA, u"\u017E"}, {0xBB, u"\u017C"},
+    {0xBC, u"\u0133"}, {0xBD, u"\u00A1"}, {0xBE, u"\u00BF"}, {0xBF, u"\u00A3"}, {0xD7, u"\u0152"}, {0xDF, u"SS"},
+    {0xF7, u"\u0153"}, {0xFF, u"\u00DF"},
+};
+
+std::u16string_view TextOfCode(std::span<const CodeText> table, CharCode code) {
+  const auto found = std::ranges::find(table, code, &CodeText::code);
+  return found == table.end() ? std::u16string_view() : found->text;
+}
+
+}  // namespace
+
+std::u16string_view GlyphCollector::TexEncodedTextOf(GfxFont& font, CharCode code) {
+  if (font.getType() != fontType3 || font.hasToUnicodeCMap() || code > 0xFF) return {};
+  auto& drawn = static_cast<Gfx8BitFont&>(font);
+  const FontKey key{&font, font.getID()->num, font.getID()->gen};
+  auto known = tex_encodings_.find(key);
+  if (known == tex_encodings_.end()) {
+    // A ligature of f draws what the "f" does, and more beside it: as high, as low, and wider.
+    const double* matrix = font.getFontMatrix();
+    const std::optional<DrawnBox> f =
+        NamesGlyphsByTheirCodes(drawn) && matrix[3] > 0 ? StatedGlyphBox(drawn.getCharProc(kLetterF)) : std::nullopt;
+    const auto shapes = [&](CharCode at) {
+      if (!f || !drawn.getEncoding()[at]) return false;
+      const std::optional<DrawnBox> box = StatedGlyphBox(drawn.getCharProc(static_cast<int>(at)));
+      const double height = (*f)[3] - (*f)[1], width = (*f)[2] - (*f)[0];
+      const double edge = std::max(1.0, kLigatureEdgeShare * height);
+      return box && height > 0 && std::abs((*box)[3] - (*f)[3]) <= edge && std::abs((*box)[1] - (*f)[1]) <= edge &&
+             (*box)[2] - (*box)[0] > (1 + kLigatureWiderShare) * width;
+    };
+    bool older = false;
+    for (CharCode at = kOlderLigatures; at < kOlderLigatures + kLigatureCount; ++at) older = older || shapes(at);
+    const bool newer = std::ranges::any_of(kTellingNewerLigatures, shapes);
+    TexEncoding encoding = TexEncoding::kUnknown;
+    if (older != newer) encoding = older ? TexEncoding::kOlder : TexEncoding::kNewer;
+    known = tex_encodings_.emplace(key, encoding).first;
+  }
+  switch (known->second) {
+    case TexEncoding::kOlder: return TextOfCode(kOlderTexts, code);
+    case TexEncoding::kNewer: return TextOfCode(kNewerTexts, code);
+    case TexEncoding::kUnknown: break;
+  }
+  return {};
 }
 
 void GlyphCollector::HoldOrReport(GlyphEvent event) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ inline constexpr int kRenderInvisible = 3, kRenderInvisibleClip = 7;
 inline bool IsInvisible(int render_mode) {
   return render_mode == kRenderInvisible || render_mode == kRenderInvisibleClip;
 }
+
+// TeX's older and newer text encodings, which set some codes apart.
+enum class TexEncoding { kUnknown, kOlder, kNewer };
 
 // TeX draws some arrows in pieces, each a glyph of its own: the bar of a map before its arrow, a hook before or after
 // one.
@@ -191,10 +195,19 @@ class GlyphCollector : public OutputDev {
   // shape, text or picture.
   bool DrawsNothing(GfxFont& font, CharCode code);
 
+  // The text of the glyph of `code` in a font of TeX's bitmaps, where the code stands for other text than its
+  // character; empty where it does not, or where the font's glyphs do not tell its encoding. Such a font names each
+  // glyph by its code alone and has no Unicode map; TeX's two text encodings set their ligatures at codes where the
+  // other sets accents or foreign letters, and only the glyphs' shapes tell which one the font follows.
+  std::u16string_view TexEncodedTextOf(GfxFont& font, CharCode code);
+
   // How far each glyph's outline reaches down and up from the base line, in ems, by its font and its code.
   using OutlineKey = std::tuple<const GfxFont*, int, int, CharCode>;
   std::map<OutlineKey, std::optional<std::pair<double, double>>> outline_reach_;
   std::map<OutlineKey, bool> blank_glyphs_;
+  // The TeX encoding that the ligatures of a font of TeX's bitmaps show, by the font.
+  using FontKey = std::tuple<const GfxFont*, int, int>;
+  std::map<FontKey, TexEncoding> tex_encodings_;
 };
 
 }  // namespace velmora::pdfread

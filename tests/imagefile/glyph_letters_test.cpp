@@ -252,6 +252,7 @@ TEST(GlyphLetters, TheRaisedNumberBeforeAFootnotePartsFromItsText) {
   struct Placed {
     char16_t code;
     double em, raise;  // pixels; the raise lifts the base line
+    GlyphText text = GlyphText::kCharacters;
   };
   const auto line_of = [](const std::vector<Placed>& glyphs) {
     constexpr double kAdvanceShare = 0.5, kTouching = 1;  // of the em; pixels
@@ -264,8 +265,8 @@ TEST(GlyphLetters, TheRaisedNumberBeforeAFootnotePartsFromItsText) {
                                     RECT{static_cast<int>(pen), static_cast<int>(base - 0.7 * placed.em),
                                          static_cast<int>(pen + advance), static_cast<int>(base + 0.2 * placed.em)});
       builder.MarkEnds(glyph, letters);
-      builder.Add(glyph, letters, {});
-      builder.Remember(glyph, GlyphAdvance::kOwn);
+      builder.Add(glyph, letters, {}, 0, placed.text);
+      builder.Remember(glyph, GlyphAdvance::kOwn, placed.text);
       pen += advance + kTouching;
     }
     return letters;
@@ -283,6 +284,29 @@ TEST(GlyphLetters, TheRaisedNumberBeforeAFootnotePartsFromItsText) {
   EXPECT_FALSE(EndsWord(mark_in_text[2]));
   const CLetterCont ordinal = line_of({{u'2', kNote, 0}, {u'n', kNote, 0}, {u'd', kNote, 0}});
   EXPECT_FALSE(EndsWord(ordinal[0]));
+  // A font without a Unicode map gives its glyph numbers as text, "S" where it draws the "1": raised before the note,
+  // such a glyph is its number all the same. Raised after a word it stays with the word, a whole raised word of glyph
+  // numbers is no number, and a raised letter that the font names is none either.
+  constexpr GlyphText kNumber = GlyphText::kGlyphNumber;
+  const CLetterCont numbered = line_of({{u'S', kMark, kRaise, kNumber},
+                                        {u'D', kNote, 0, kNumber},
+                                        {u'e', kNote, 0, kNumber},
+                                        {u'p', kNote, 0, kNumber}});
+  EXPECT_TRUE(EndsWord(numbered[0]));
+  EXPECT_FALSE(EndsWord(numbered[1]));
+  const CLetterCont numbered_mark = line_of({{u'o', kNote, 0, kNumber},
+                                             {u'n', kNote, 0, kNumber},
+                                             {u'Y', kNote, 0, kNumber},
+                                             {u'S', kMark, kRaise, kNumber}});
+  EXPECT_FALSE(EndsWord(numbered_mark[2]));
+  const CLetterCont raised_word = line_of({{u'a', kMark, kRaise, kNumber},
+                                           {u'b', kMark, kRaise, kNumber},
+                                           {u'c', kMark, kRaise, kNumber},
+                                           {u'd', kMark, kRaise, kNumber},
+                                           {u'T', kNote, 0, kNumber}});
+  EXPECT_FALSE(EndsWord(raised_word[3]));
+  const CLetterCont named_letter = line_of({{u'a', kMark, kRaise}, {u'T', kNote, 0, kNumber}});
+  EXPECT_FALSE(EndsWord(named_letter[0]));
 }
 
 // A vowel sign that the font sets after its consonant with an advance of its own, as some Malayalam fonts set "ു",

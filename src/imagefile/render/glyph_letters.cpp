@@ -116,14 +116,20 @@ bool IsNoteNumberLetter(const LETTER& letter) {
   return (letter.code >= u'0' && letter.code <= u'9') || kNoteSigns.find(letter.code) != kNoteSigns.npos;
 }
 
+// A note's number whose glyphs a font without a Unicode map gives as their glyph numbers has at most this many.
+constexpr int kMostNoteNumberGlyphs = 3;
+
 // Whether the letters of the line so far, all of them, are a note's number, as a typesetter sets one raised before a
-// footnote's text.
-bool LineSoFarIsNoteNumber(const CLetterCont& letters) {
-  int i = letters.Count() - 1;
+// footnote's text. The letters from `glyph_numbers_from` on are glyph numbers, which name no character: a few of
+// them raised over the text that follows are the number as well as digits would be.
+bool LineSoFarIsNoteNumber(const CLetterCont& letters, int glyph_numbers_from) {
+  const int count = letters.Count();
+  int i = count - 1;
   for (; i >= 0 && !(letters[i].layout & POS_LINE_END); --i) {
-    if (!IsNoteNumberLetter(letters[i])) return false;
+    const bool unnamed = glyph_numbers_from >= 0 && i >= glyph_numbers_from && count - i <= kMostNoteNumberGlyphs;
+    if (!unnamed && !IsNoteNumberLetter(letters[i])) return false;
   }
-  return i < letters.Count() - 1;
+  return i < count - 1;
 }
 
 void MarkWordEnd(CLetterCont& letters) {
@@ -487,7 +493,7 @@ void GlyphLetterBuilder::MarkEnds(const VORN_CHAR& glyph, CLetterCont& letters) 
   if (6 * std::abs(dy) >= 5 * size || (3 * std::abs(dy) >= reach && 2 * gap < -size)) MarkLineEnd(letters);
   // The raised number that opens a footnote is a word of its own, however close its text follows: "2 Tree numbers",
   // not "2Tree". A raised number after a word stays with it, as a note's mark in the text does.
-  if (dy >= kLeastRaiseShare * current && dy < current && LineSoFarIsNoteNumber(letters)) {
+  if (dy >= kLeastRaiseShare * current && dy < current && LineSoFarIsNoteNumber(letters, glyph_numbers_from_)) {
     MarkWordEnd(letters);
     return;
   }
@@ -599,6 +605,12 @@ void GlyphLetterBuilder::Add(const VORN_CHAR& glyph, CLetterCont& letters, std::
   const char16_t first = count > 0 ? glyph.units[0] : 0;
   const char16_t choice = alternative && count < kVornMaxUnits ? glyph.units[count] : first;
   letters.insertAltern(CLetterCont::Alternatives::kChoices, letter, 0, std::u16string_view(&choice, 1));
+  const bool glyph_number = text == GlyphText::kGlyphNumber;
+  if (!glyph_number) {
+    glyph_numbers_from_ = -1;
+  } else if (glyph_numbers_from_ < 0 || glyph_numbers_from_ > letters.Count()) {
+    glyph_numbers_from_ = letters.Count();
+  }
   if (count == 0) {
     letters.AddLetter(letter);
     return;

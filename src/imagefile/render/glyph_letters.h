@@ -111,6 +111,8 @@ class GlyphLetterBuilder {
   int resolution_y_;
   WordGaps gaps_;
   VORN_CHAR last_{};
+  // The first of the letters at the end of the list that are glyph numbers, or -1 where the last one is none.
+  int glyph_numbers_from_ = -1;
 };
 
 }  // namespace velmora

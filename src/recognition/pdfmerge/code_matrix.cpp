@@ -311,7 +311,11 @@ void codeconv::build_matrix() {
       }
       CVRect united = (*rec_)[members.front()].Rect();
       for (const int m : members) united.Union(united, (*rec_)[m].Rect());
-      const MatrixTable table = BoxesDifferInSize(Pdf()[i], united) ? kLooseTable : kPairTable;
+      // The text layer's box is the glyph's cell, the recogniser's its ink: a stop, a comma or a raised number fills
+      // a fraction of its cell. A font whose text is made of glyph numbers states nothing that such a reading could
+      // be weighed against, and its codes get no other reading than the ones read at their places.
+      const bool looseBox = BoxesDifferInSize(Pdf()[i], united) && !TextMadeOfCodes(font);
+      const MatrixTable table = looseBox ? kLooseTable : kPairTable;
       add_code_pair(font.Table(table), PdfText(i), Code(i), i, pdfMark(i), RecText(members.front(), members.back() + 1),
                     recMark(members.front(), i));
       processed[i] = true;

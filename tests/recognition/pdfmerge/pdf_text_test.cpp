@@ -2452,6 +2452,41 @@ TEST_F(PdfText, TexLigaturesAndDashesOfAFontWithoutAMapBesideMappedOnesComeOutWh
   EXPECT_THAT(Shell("pdffonts note.pdf"), testing::HasSubstr(" no  yes")) << "some fonts have a Unicode map";
 }
 
+// A page set with TeX's bitmap fonts, which pdfTeX draws as Type 3 fonts whose glyphs are named by their codes alone,
+// with no Unicode map, in the older encoding of TeX's text fonts and in the newer one. The two set the ligatures, the
+// quotation marks and the dashes at different codes, and the fonts say nothing of which: pdftotext drops the codes
+// below the space and gives the older encoding's dashes as braces. The ligatures' glyphs, as tall and as low as the
+// "f" and wider, tell the encoding; "ø" and "Œ" of the older one stand at codes of the newer one's ligatures.
+std::string BitmapFontPage(std::string_view encoding) {
+  return std::string(R"(\pdfmapfile{}\documentclass{article}\usepackage[)") + std::string(encoding) +
+         R"(]{fontenc}\pagestyle{empty}
+\begin{document}
+The first efficient office affirmed the figures of the flooded fields, and S\o ren read the \OE dipus file.
+
+Pages 10--12 of the file---the old part---were found.
+\end{document}
+)";
+}
+
+TEST_F(PdfText, TexBitmapFontsOfEitherEncodingReadTheirLigaturesDashesAndLetters) {
+  const std::vector<std::string> expected = Words(
+      "The first efficient office affirmed the figures of the flooded fields, and S\u00f8ren read the "
+      "\u0152dipus file. Pages 10\u201312 of the file\u2014the old part\u2014were found.");
+  for (const char* encoding : {"OT1", "T1"}) {
+    const std::string name = std::string("bitmap-") + encoding;
+    folder_.Write(name + ".tex", BitmapFontPage(encoding));
+    Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
+    ASSERT_THAT(Shell("pdffonts " + name + ".pdf"), testing::HasSubstr("Type 3")) << encoding;
+    ASSERT_LT(ShareInOrder(Words(Shell("pdftotext " + name + ".pdf -")), expected), 0.8)
+        << "pdftotext reads the codes in " << encoding;
+    for (const bool without_pixels : {true, false}) {
+      const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+      EXPECT_EQ(Words(Recognise(name + ".pdf")), expected)
+          << encoding << (without_pixels ? ", text layer alone" : ", merged");
+    }
+  }
+}
+
 // TeX sets an accent as a glyph of its own over its letter in the default encoding of its text fonts; the diaeresis
 // of its old text fonts is as wide as an "a", and over one the two glyphs share a box. Each accent becomes one letter
 // with its own, as pdftotext reads them once its marks are composed: the accents stood beside their letters
@@ -6035,6 +6070,34 @@ TEST_F(PdfText, ABrowsersType3GlyphNumbersWithoutMapsReadAsTheirWordsAndSpaces) 
   EXPECT_GE(ShareInOrder(ours, truth), 0.97);
   for (const char* word : {"October,", "soundings", "wall.", "twice,"}) {
     EXPECT_THAT(ours, testing::Contains(std::string(word)));
+  }
+}
+
+// The same face in small print, its paragraphs ending in full stops, a table of decimals and a raised note number.
+// The text layer's box of a glyph is its cell, as tall as the line, where the recogniser boxes the ink of a stop or a
+// raised number alone: those codes took no reading, and kept the letters that their numbers fall on.
+constexpr std::string_view kBrowserSmallPrintWithoutMaps = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<style>body{font-family:'TeX Gyre Bonum';font-size:10pt;width:480px} td{padding:0 6px}</style></head><body>
+<p>The survey of the eastern shoal began in the first week of October, when the tide tables allowed a full day of
+soundings along the breakwater.<sup>1</sup></p><p>The dredger had worked the shifting flats the year before.</p>
+<p>Each depth was written in the log twice, and difficult readings were flagged for a second visit.</p>
+<table><tr><td>Transect</td><td>Depth</td></tr><tr><td>A</td><td>14.2</td></tr><tr><td>B</td><td>11.6</td></tr>
+</table><p style="font-size:8pt">1 Depths are given in metres below chart datum.</p></body></html>
+)";
+
+TEST_F(PdfText, StopsAndRaisedNumbersOfABrowsersType3GlyphNumbersReadAsPrinted) {
+  SKIP_WHERE_MEMORY_IS_SANITIZED();
+  folder_.Write("mapped.html", kBrowserSmallPrintWithoutMaps);
+  folder_.Write("unmap.py", kMapsRemoved);
+  PrintWithBrowser("mapped", true);
+  ASSERT_THAT(Shell("pdffonts mapped.pdf"), testing::HasSubstr("Type 3")) << "the browser's fonts are no longer drawn";
+  Shell("/usr/bin/python3 unmap.py");
+  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  ASSERT_GE(truth.size(), 50u);
+  const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
+  EXPECT_GE(ShareInOrder(ours, truth), 0.97) << Joined(ours);
+  for (const char* word : {"breakwater.1", "before.", "visit.", "14.2", "11.6", "datum."}) {
+    EXPECT_THAT(ours, testing::Contains(std::string(word))) << Joined(ours);
   }
 }
 
