@@ -1725,6 +1725,67 @@ TEST(Despeckle, TheEdgesOfALightScreenGoWithItsDots) {
   EXPECT_GT(BlackShare(*image, letters), 0.9);
 }
 
+// A box of a screen at 200 dpi around a line of words, beside a rule and words on the paper, descreened at 300 dpi.
+// The densities of 3 x 3 pixels hold a period of a screen of 85 lines or part of one and spread far wider than those
+// of 5 x 5, so the threshold that parts the words from the tint in the coarser density cut the finer one into rings
+// and rows of specks all over the box, a twentieth of it black. A screen of 100 lines, whose period of two pixels the
+// coarser window does not hold whole, leaves the tint striped, and the print of the page, blurred as light, made a
+// tint of 25 % look dark: the box went black. The tint goes white, and the words in it and the thin rule and the
+// letters on the paper stay.
+TEST(Despeckle, AScreenAtALowResolutionLeavesNoDotsInItsTint) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  struct Case {
+    double lpi, tone;
+  };
+  for (const auto& [lpi, tone] : {Case{85, 0.3}, Case{100, 0.25}}) {
+    const double period = kDpi / lpi;
+    PagePainter text(4 * kDpi, 3 * kDpi, kDpi);
+    text.Paragraph({kDpi / 4, kDpi / 4, 4 * kDpi - kDpi / 4, kDpi}, Prose(60, 2), {.points = 10});
+    const RECT box{kDpi / 4, 3 * kDpi / 2, 4 * kDpi - kDpi / 4, 3 * kDpi / 2 + kDpi / 2};
+    text.Paragraph({box.left + kDpi / 8, box.top + kDpi / 6, box.right, box.bottom}, Prose(12, 3), {.points = 10});
+    const Picture& letters = text.Pixels();
+    Picture page = letters;
+    ForEachCell(box, [&](int x, int y) {
+      const double spot = (std::cos(2 * M_PI * x / period) + std::cos(2 * M_PI * y / period)) / 4 + 0.5;
+      if (spot > 1 - tone) page.At(x, y) = 0;
+    });
+    const int rule = box.bottom + kDpi / 8;
+    for (int x = box.left; x < box.right; ++x) page.At(x, rule) = 0;
+    constexpr int kMargin = 5;
+    const auto near_letters = [&](int x, int y) {
+      for (int dy = -kMargin; dy <= kMargin; ++dy) {
+        for (int dx = -kMargin; dx <= kMargin; ++dx) {
+          if (letters.Contains(x + dx, y + dy) && letters.At(x + dx, y + dy) < 128) return true;
+        }
+      }
+      return false;
+    };
+    const ImagePtr image = ToImage(page, 1, kDpi);
+    ASSERT_EQ(DespeckleByDensity(image.get(), 1, true, nullptr), REC_OK);
+    const Picture descreened = ToPicture(*image);
+    ASSERT_EQ(descreened.width, 3 * page.width / 2);
+    // Each pixel of the drawn page by the pixels of the descreened one that lie on it.
+    int tint = 0, tint_black = 0, ink = 0, ink_black = 0, ruled = 0, ruled_black = 0;
+    ForEachCell({0, 0, descreened.width, descreened.height}, [&](int x, int y) {
+      const int u = 2 * x / 3, v = 2 * y / 3;
+      const bool black = descreened.At(x, y) < 128;
+      if (letters.At(u, v) < 128) {
+        ++ink, ink_black += black;
+      } else if (v == rule && u >= box.left && u < box.right) {
+        ++ruled, ruled_black += black;
+      } else if (Contains(box, POINT{u, v}) && !near_letters(u, v)) {
+        ++tint, tint_black += black;
+      }
+    });
+    const std::string what = std::to_string(static_cast<int>(lpi)) + " lines";
+    // The edges of the box keep a few dots, for the pepper filter that follows.
+    EXPECT_LT(tint_black, tint / 40) << what;
+    EXPECT_GT(ink_black, 9 * ink / 10) << what;
+    EXPECT_GT(ruled_black, 9 * ruled / 10) << what;
+  }
+}
+
 // A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much
 // bare texture as one of a light gray letter, but the rules run on for inches one or two blocks thin, and the page is
 // no dithered one; blurred, its print came out bold and the dots joined into bars where the threshold rose. Letters

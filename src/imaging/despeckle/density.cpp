@@ -1,7 +1,11 @@
 // Despeckling by density: the image is blurred to gray and binarized anew.
+#include <algorithm>
+#include <vector>
+
 #include "image/convert/enlarge.h"
 #include "image/convert/transform.h"
 #include "image/image_rows.h"
+#include "image/kernels/bit_words.h"
 #include "image/kernels/row_arithmetic.h"
 #include "imaging/binarize/gradient/gradient_binarizer.h"
 #include "imaging/binarize/histograms.h"
@@ -44,6 +48,69 @@ RECERR CutOfPaper(const CImage& fine, int& cut) {
   return REC_OK;
 }
 
+// Within a screen's tint the densities of 3 x 3 pixels, which hold a period of the screen or part of one, spread far
+// wider than those of 5 x 5: a screen of 85 lines at 200 dpi makes windows of 3 x 3 as dark as the strokes of print
+// that the threshold of the coarser density parts from the tint, and these windows, cut with it, make rings and rows
+// of specks all over the tint. Where the coarser density is lighter than the threshold all around a pixel, the pixel
+// stays white unless its own window is clearly darker than the threshold. The strokes of print on paper keep the
+// finer cut, since some paper, whose density is near white, lies within a few pixels of each of them, where a tint is
+// paper nowhere; and so does a tint that the threshold cuts through, whose dots the coarser density leaves dark here
+// and there, so that its darker parts are not left as a mesh.
+constexpr int kTintWindowSpread = 30;          // gray levels, about one dot of the 3 x 3 window
+constexpr int kPaperWithinPerInch = 60;        // how near a stroke its paper lies: 5 pixels at 300 dpi
+constexpr int kTintAroundPerInch = 150;        // how far a tint left white reaches: 2 pixels at 300 dpi
+constexpr int kPaperDensity = 255 - 255 / 25;  // a window of 5 x 5 with a dot or none
+
+// The lightest or the darkest density within `reach` pixels of each pixel.
+template <typename Pick>
+std::vector<uint8_t> ExtremeAround(const CImage& gray, int reach, Pick pick) {
+  const int width = gray.Width(), height = gray.Height();
+  std::vector<uint8_t> across(static_cast<size_t>(width) * height), around(across.size());
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = gray.Row(y);
+    for (int x = 0; x < width; ++x) {
+      uint8_t most = row[x];
+      for (int u = std::max(x - reach, 0); u < std::min(x + reach + 1, width); ++u) most = pick(most, row[u]);
+      across[static_cast<size_t>(y) * width + x] = most;
+    }
+  }
+  for (int y = 0; y < height; ++y) {
+    const int from = std::max(y - reach, 0), to = std::min(y + reach + 1, height);
+    for (int x = 0; x < width; ++x) {
+      uint8_t most = across[static_cast<size_t>(y) * width + x];
+      for (int v = from; v < to; ++v) most = pick(most, across[static_cast<size_t>(v) * width + x]);
+      around[static_cast<size_t>(y) * width + x] = most;
+    }
+  }
+  return around;
+}
+
+// Clears the pixels of `result`, cut from `fine` by the map of `coarse`, that lie in a tint's spread (above).
+RECERR KeepTintsWhite(const CImage& coarse, const CImage& fine, const CellMap& map, int cut, CImage& result) {
+  if (map.cells.empty() || coarse.GetSize() != fine.GetSize() || result.GetSize() != fine.GetSize()) return REC_OK;
+  const ImageReadLock reading_coarse(coarse), reading_fine(fine);
+  const ImageWriteLock writing(result);
+  if (!reading_coarse || !reading_fine || !writing) return GetImgErrorCode();
+  const int resolution = coarse.GetResolution().cx;
+  const auto lighter = [](uint8_t a, uint8_t b) { return std::max(a, b); };
+  const auto darker = [](uint8_t a, uint8_t b) { return std::min(a, b); };
+  const std::vector<uint8_t> lightest = ExtremeAround(coarse, std::max(resolution / kPaperWithinPerInch, 1), lighter);
+  const std::vector<uint8_t> darkest = ExtremeAround(coarse, std::max(resolution / kTintAroundPerInch, 1), darker);
+  const int width = fine.Width();
+  for (int y = 0; y < fine.Height(); ++y) {
+    const uint8_t* fine_row = fine.Row(y);
+    uint8_t* row = result.Row(y);
+    for (int x = 0; x < width; ++x) {
+      if (!IsBitSet(row, x)) continue;
+      const size_t at = static_cast<size_t>(y) * width + x;
+      const int own = map.At(x, y).thr, threshold = own == kNoLevel ? cut : own;
+      if (darkest[at] >= threshold && fine_row[x] >= threshold - kTintWindowSpread && lightest[at] < kPaperDensity)
+        ClearRowBit(row, x);
+    }
+  }
+  return REC_OK;
+}
+
 RECERR Binarize(const CImage& gray, CImage* result, GradientOutcome& outcome) {
   return BinColorImage(&gray, RE_NO, kNeutralBrightness, BinarizeOptionsFromSettings(), {.dotted_tints = true}, result,
                        outcome);
@@ -75,8 +142,10 @@ RECERR DensityBinarize(const CImage* image, CImage* result, int window, bool enl
   RETURN_IF_FAILED(DensityAsGray(*image, kFineWindow, enlarge, fine));
   int cut = 0;
   RETURN_IF_FAILED(CutOfPaper(fine, cut));
-  return ImgConvert2BW_1ExAtGlobal(&fine, CNV_AUTO, kNeutralBrightness, 0, RE_NO, BinarizeOptionsFromSettings(), result,
-                                   ThresholdsOf(outcome.map, fine.GetSize()), cut, nullptr);
+  RETURN_IF_FAILED(ImgConvert2BW_1ExAtGlobal(&fine, CNV_AUTO, kNeutralBrightness, 0, RE_NO,
+                                             BinarizeOptionsFromSettings(), result,
+                                             ThresholdsOf(outcome.map, fine.GetSize()), cut, nullptr));
+  return KeepTintsWhite(gray, fine, outcome.map, cut, *result);
 }
 
 RECERR DespeckleByDensity(CImage* image, int level, bool enlarge, const RECT* rect) {

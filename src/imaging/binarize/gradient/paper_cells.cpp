@@ -145,14 +145,18 @@ bool BesideTintOf(const CellMap& map, cinf3& cell, int ground, const PageCut& pa
 // cells of paper around it cut it, into which the converter blends their thresholds: a dark tint black, halfway to
 // its paper, and a light one white, below its noise. Between them the tint would be cut in its noise, a speckled
 // strip or patch that is read as letters.
-int CutOfTint(const PageCut& page, const cinf3& cell, int tint, int paper) {
+// On the density of a bilevel page's dots a tint's level is the share of its dots, while the print's own, blurred
+// over the window, lies far lighter than the ink that its strokes are: which tint is dark is told from black.
+int CutOfTint(const PageCut& page, const cinf3& cell, int tint, int paper, bool dotted = false) {
   // Where the cell's profiles found a range of levels below the tint at which they do not turn, the tint holds print
   // darker than itself, as light print over a mottled wash does: cut black, the tint would take the print with it.
   if (cell.run.low >= 0 && cell.run.high < tint) return std::midpoint(cell.run.low, cell.run.high);
+  PageCut grounds = page;
+  if (dotted) grounds.ink = 0;
   // A cell wholly inside a dark band parts the band's own noise or screen into two classes: its lighter class is no
   // paper, and halfway to it would cut the band into speckles.
-  if (IsDarkTint(page, paper, page.paper)) paper = page.paper;
-  if (IsDarkTint(page, tint, paper)) return (tint + paper) / 2;
+  if (IsDarkTint(grounds, paper, page.paper)) paper = page.paper;
+  if (IsDarkTint(grounds, tint, paper)) return (tint + paper) / 2;
   return BelowTones(cell, CutAsPaper(page, tint));
 }
 
@@ -770,12 +774,15 @@ void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold,
       // kept, and so is one that makes strokes of them, as the smooth strokes of a light caption at a low resolution
       // read at twice its size give, where a tint's noise leaves specks or its whole plateau.
       const RECT rect = RectOfCell(map, index, gray.GetSize());
-      const bool in_noise = dotted_tints ? cell.thr > tint && HoldsBroadTone(pixels, rect, gray.GetSize(),
-                                                                             gray.GetResolution().cx, cell.thr)
+      // A screen whose period the density's window does not hold whole leaves the tint striped a few levels above
+      // and below its mean, and a threshold in that noise cuts it into a mesh.
+      const bool in_noise = dotted_tints ? cell.thr > tint - kPaperNoise &&
+                                               HoldsBroadTone(pixels, rect, gray.GetSize(), gray.GetResolution().cx,
+                                                              std::max(cell.thr, tint + kPaperNoise))
                                          : std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr);
       if (HoldsTint(cell, dotted_tints) && in_noise && !StrokesOf(pixels, rect, cell.thr).ArePrint()) {
-        // On a density only a tint's edge goes, with the tint: one that the page's ink makes look dark stays as cut.
-        const int cut = CutOfTint(page, cell, tint, light);
+        // On a density only a tint's edge goes, with the tint: a dark one stays as cut.
+        const int cut = CutOfTint(page, cell, tint, light, dotted_tints);
         if (!dotted_tints || cut < tint) cell.thr = cut;
       }
       continue;
