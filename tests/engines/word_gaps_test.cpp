@@ -198,6 +198,24 @@ TEST(WordGaps, TheGroupsOfANumberWithOnesInTheirCellsStandApart) {
   }
 }
 
+// A percent or degree sign set a space or a thin space after its figure starts a word; one set solid, as English sets
+// it, stays on its number, and so does one whose gap the ink bridges.
+TEST(WordGaps, ASignSetApartFromItsFigureStartsAWord) {
+  const DrawnCase cases[] = {
+      {u"ab cd 12_%", u"ab cd 12 %"},  // a full space
+      {u"ab cd 12-%", u"ab cd 12 %"},  // a thin space
+      {u"ab cd 12%", u"ab cd 12%"},    // set solid
+      {u"ab cd 12~%", u"ab cd 12%"},   // the boxes stand apart, the ink does not
+      {u"ab cd 7_°C", u"ab cd 7 °C"},
+      {u"ab cd 7°C", u"ab cd 7°C"},
+      {u"ab cd x_%", u"ab cd x%"},  // a sign after a letter is no figure's
+      {u"7-%", u"7 %"},             // no word spaces or letters to tell the bearings: a figure's share
+      {u"7%", u"7%"},
+  };
+  ExpectEachRead(cases,
+                 [](DrawnLine& drawn_line) { ReadSpacesBeforeSignsAfterFigures(drawn_line.line, drawn_line.symbols); });
+}
+
 TEST(WordGaps, LettersSpacedOutForEmphasisReadAsTheirWords) {
   const DrawnCase cases[] = {
       {u"ab cd ef gh n-e+v-e+r t+o", u"ab cd ef gh never to"},  // spaces read between letters spaced out

@@ -5409,6 +5409,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadSpacesBetweenFigureGroups(line, symbols);
+  ReadSpacesBeforeSignsAfterFigures(line, symbols);
   ReadLettersSpacedOutAsTheirWords(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);

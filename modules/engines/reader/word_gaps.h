@@ -46,6 +46,11 @@ void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> sy
 // comma that was not read leaves its ink in the gap, and no space is read there. A lone 1 before three figures, as in
 // the year "1796", keeps its reading: the 1's side bearings stand as wide as a space.
 void ReadSpacesBetweenFigureGroups(const TextLine& line, std::span<Symbol> symbols);
+// The recogniser reads a percent or degree sign set a space or a thin space after its figure as part of the number,
+// "12%" for "12 %", as the gaps between the number's figures tell it to. A sign read on a figure starts a word where
+// the gap between them, in the boxes and in the line's ink, is wider than the line's usual gap between two figures of
+// a number by a good share of a figure's width; a sign set solid after its figure, "12%", stands as close as those.
+void ReadSpacesBeforeSignsAfterFigures(const TextLine& line, std::span<Symbol> symbols);
 
 // Letters spaced out for emphasis, "n e v e r  t o  b e", stand as far apart as the words of plain text, and the
 // recogniser reads spaces between some of them. In a run of four letters or more, each a good share of the line's
