@@ -5476,6 +5476,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
   JoinClosingQuotesToTheirWords(symbols);
+  ReadDashesBeforeNumbersAsMinusSigns(symbols);
   JoinDashesSetOffByThinSpaces(symbols);
   JoinWordsReadApartAfterAnInnerMark(symbols);
   JoinWordsReadApartAtAStop(symbols);

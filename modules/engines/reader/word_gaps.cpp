@@ -716,4 +716,37 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
   }
 }
 
+namespace {
+
+// The dashes that the recogniser reads for a minus sign: the hyphen, the dashes and the sign itself.
+constexpr std::u16string_view kReadForMinusSigns = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212";
+// The minus sign stands on side bearings as wide as a plus sign's, and the gap after it is nearly as wide as a word
+// space of a tight line, though clearly short of the word space before it: less than this share of that space.
+constexpr double kMinusGapPerSpaceBefore = 0.65;
+// A minus sign is about as wide as a figure, an em dash twice as wide.
+constexpr double kWidestMinusPerFigureWidth = 1.5;
+
+}  // namespace
+
+void ReadDashesBeforeNumbersAsMinusSigns(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  const FigureGaps figures = UsualFigureGaps(symbols);
+  if (!usual.Known() || figures.width == 0) return;
+  for (size_t sign = 1; sign + 1 < symbols.size(); ++sign) {
+    const Symbol& before = symbols[sign - 1];
+    Symbol &dash = symbols[sign], &figure = symbols[sign + 1];
+    if (!IsIn(kReadForMinusSigns, dash.code) || !dash.starts_word || !isdigit_uni(figure.code)) continue;
+    if (!IsBoxed(before) || !IsBoxed(dash) || !IsBoxed(figure)) continue;
+    const int gap_before = dash.box.left - before.box.right, gap_after = figure.box.left - dash.box.right;
+    const bool closes_on_its_number =
+        !figure.starts_word || (gap_after < usual.space && gap_after < kMinusGapPerSpaceBefore * gap_before);
+    if (!closes_on_its_number || Width(dash.box) > kWidestMinusPerFigureWidth * figures.width) continue;
+    figure.starts_word = false;
+    if (dash.code == u'-') continue;
+    dash.alternatives.insert(dash.alternatives.begin(), dash.code);
+    std::erase(dash.alternatives, u'-');
+    dash.code = u'-';
+  }
+}
+
 }  // namespace velmora::reader

@@ -73,6 +73,13 @@ void JoinDashesSetOffByThinSpaces(std::span<Symbol> symbols);
 // word of more than one letter, "the boys' books", whose space the mark's own width narrows.
 void JoinWordsReadApartAfterAnInnerMark(std::span<Symbol> symbols);
 
+// A minus sign is a bar as wide as a figure on wide side bearings, and the recogniser reads it as an em dash, often
+// with a space after it: "—7" or "— 350" for "−7" and "−350". A dash read after a space before a figure, on it or
+// after a gap that falls clearly short of the line's usual word space and of the space before the dash, and no wider
+// than a figure and a half, is a minus sign, written as a hyphen on its number: a dash set between two words or
+// numbers with a space on each side, "10 – 12", keeps its spaces, and an em dash is twice a figure's width.
+void ReadDashesBeforeNumbersAsMinusSigns(std::span<Symbol> symbols);
+
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
 // as a word before the word it opens joins that word where the gap between their boxes falls clearly short of the
 // line's usual word space, as the thin space that books set there does; a quote set apart by a full word space keeps
