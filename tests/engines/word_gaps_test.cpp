@@ -198,6 +198,44 @@ TEST(WordGaps, TheGroupsOfANumberWithOnesInTheirCellsStandApart) {
   }
 }
 
+// A percent or degree sign set a space or a thin space after its figure starts a word; one set solid, as English sets
+// it, stays on its number, and so does one whose gap the ink bridges.
+TEST(WordGaps, ASignSetApartFromItsFigureStartsAWord) {
+  const DrawnCase cases[] = {
+      {u"ab cd 12_%", u"ab cd 12 %"},  // a full space
+      {u"ab cd 12-%", u"ab cd 12 %"},  // a thin space
+      {u"ab cd 12%", u"ab cd 12%"},    // set solid
+      {u"ab cd 12~%", u"ab cd 12%"},   // the boxes stand apart, the ink does not
+      {u"ab cd 7_°C", u"ab cd 7 °C"},
+      {u"ab cd 7°C", u"ab cd 7°C"},
+      {u"ab cd x_%", u"ab cd x%"},  // a sign after a letter is no figure's
+      {u"7-%", u"7 %"},             // no word spaces or letters to tell the bearings: a figure's share
+      {u"7%", u"7%"},
+  };
+  ExpectEachRead(cases,
+                 [](DrawnLine& drawn_line) { ReadSpacesBeforeSignsAfterFigures(drawn_line.line, drawn_line.symbols); });
+}
+
+// The minus sign, read as a dash with a space after it narrower than the one before, joins its number as a hyphen; a
+// dash set between word spaces before a number stays.
+TEST(WordGaps, ADashReadBeforeANumberIsItsMinusSign) {
+  const DrawnCase cases[] = {
+      {u"ab cd ef>—+7", u"ab cd ef -7"},       // the minus sign's wide side bearings read as a space
+      {u"ab cd ef>–+7", u"ab cd ef -7"},       // read as an en dash
+      {u"ab cd ef —7", u"ab cd ef -7"},        // read on its number
+      {u"ab cd ef>\u2212+7", u"ab cd ef -7"},  // read as the minus sign
+      {u"ab cd ef — 7", u"ab cd ef — 7"},      // a dash between word spaces
+      {u"ab cd ef>—>7", u"ab cd ef — 7"},     {u"ab cd ef>—+x", u"ab cd ef — x"},  // before a letter
+      {u"ab cd ef—7", u"ab cd ef—7"},                                              // on the word before, as in a range
+  };
+  ExpectEachRead(cases, [](DrawnLine& drawn_line) { ReadDashesBeforeNumbersAsMinusSigns(drawn_line.symbols); });
+  // An em dash is twice as wide as a figure.
+  DrawnLine drawn_line(u"ab cd 12 ef —7");
+  drawn_line.symbols[drawn_line.symbols.size() - 2].box.left -= 20;
+  ReadDashesBeforeNumbersAsMinusSigns(drawn_line.symbols);
+  EXPECT_EQ(drawn_line.Text(), u"ab cd 12 ef —7");
+}
+
 TEST(WordGaps, LettersSpacedOutForEmphasisReadAsTheirWords) {
   const DrawnCase cases[] = {
       {u"ab cd ef gh n-e+v-e+r t+o", u"ab cd ef gh never to"},  // spaces read between letters spaced out

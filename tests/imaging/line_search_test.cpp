@@ -709,6 +709,91 @@ TEST_F(LineSearch, ErasingARuleKeepsTheBottomsOfBowlsThatSitOnIt) {
   EXPECT_EQ(ink(rule), 0);
 }
 
+// At 200 dpi the line search took the level feet and serifs of "anciennes." in a serif face for a short rule. The
+// page's rules are erased from the image the recognisers read, but not that row: it is parted between the letters,
+// each piece with a stroke rising from it, and erasing it took the full stop that stands on it. A dashed rule, whose
+// dashes have nothing standing on them, goes.
+TEST_F(LineSearch, ErasingThePageRulesKeepsTheFeetOfLettersTakenForARule) {
+  constexpr std::array<std::string_view, 16> kWord = {
+      "................................................................................................................"
+      "..............................",
+      ".........#..............................#........##.........................................................#..."
+      ".........#....................",
+      ".....########.....####.######........#######...#####.......#######....####.######......####.######.......#######"
+      "......#######.................",
+      "....###....###...#############.....###....###....###.....###....###..#############....#############.....###...##"
+      "#....##....##.................",
+      "....###....###.....###.....###.....##.....###....###.....##.....###....###.....###......###.....###....###.....#"
+      "##..###.....#.................",
+      "....##.....###.....###......##....###.....##.....###....###......##....###......##......##......###....##......#"
+      "##..###.......................",
+      "...........###.....###......##....###............###....############...###......##......##......###...##########"
+      "##...###......................",
+      ".........#####.....###......##....###............###....############...###......##......##......###...##########"
+      "##...#####....................",
+      ".....#####.###.....###......##...####............###...###.............###......##......##......###...###......."
+      "......######..................",
+      "....###....###.....###......##....###............###...###.............###......##......##......###...###......."
+      ".........####.................",
+      "...###.....###.....###......##....###............###....###............###......##......##......###...###......."
+      "..........####................",
+      "...###.....###.....###......##....###............###....###............###......##......##......###....###......"
+      "....##.....###................",
+      "...###.....###.....###......##....####...........###....####...........###......##......##......###....####....."
+      ".#..##.....##....###..........",
+      "...###....####.....###.....####....#####..###....###.....#####..###....###.....####.....###.....###.....#####.##"
+      "##..##....###...####..........",
+      "....######.#####.#######..######....########...#######....########...#######..######..######...######....#######"
+      "#...########.....###..........",
+      "......#................................#....................................................................#..."
+      ".......##.....................",
+  };
+  constexpr int kLeft = 100, kTop = 100;
+  constexpr RECT kStop = {kLeft + 128, kTop + 12, kLeft + 132, kTop + 15};
+  const RLINE feet = {.x1 = kLeft + 4,
+                      .y1 = kTop + 15,
+                      .x2 = kLeft + 132,
+                      .y2 = kTop + 14,
+                      .width = 2,
+                      .style = LS_SOLID,
+                      .colour = REC_NO_COLOR,
+                      .flags = RL_HORIZONTAL};
+  const auto stop_ink = [&](const CImage& image) {
+    int count = 0;
+    for (int y = kStop.top; y < kStop.bottom; ++y) {
+      for (int x = kStop.left; x < kStop.right; ++x) count += IsBlackPixel(image, x, y);
+    }
+    return count;
+  };
+  PagePainter page(400, 200, 200);
+  for (size_t row = 0; row < kWord.size(); ++row) {
+    for (size_t column = 0; column < kWord[row].size(); ++column) {
+      const int x = kLeft + static_cast<int>(column), y = kTop + static_cast<int>(row);
+      if (kWord[row][column] == '#') page.Fill({x, y, x + 1, y + 1});
+    }
+  }
+  const ImagePtr word = ToImage(page.Pixels(), 1, 200);
+  const int drawn = stop_ink(*word);
+  ASSERT_GT(drawn, 6);
+  ErasePageRules(*word, std::span(&feet, 1), word->Bounds());
+  EXPECT_EQ(stop_ink(*word), drawn);
+
+  // The feet alone, without the letters standing on them: dashes.
+  PagePainter dashes(400, 200, 200);
+  for (size_t column = 0; column < kWord.back().size(); ++column) {
+    const int x = kLeft + static_cast<int>(column);
+    for (const int y : {kTop + 14, kTop + 15}) {
+      if (kWord[14][column] == '#') dashes.Fill({x, y, x + 1, y + 1});
+    }
+  }
+  const ImagePtr dashed = ToImage(dashes.Pixels(), 1, 200);
+  ErasePageRules(*dashed, std::span(&feet, 1), dashed->Bounds());
+  int left = 0;
+  for (int x = kLeft; x < kLeft + 142; ++x)
+    left += IsBlackPixel(*dashed, x, kTop + 14) + IsBlackPixel(*dashed, x, kTop + 15);
+  EXPECT_EQ(left, 0);
+}
+
 // A rule found in an image of its own may be broken on the page's black-and-white image, where thresholds set by the
 // print beside it kept only specks of it for a stretch. Erasing it there takes the whole of it beyond that stretch:
 // the specks are no place where the rule ran whole, whose rows it could be followed by.

@@ -1870,6 +1870,29 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
   }
 }
 
+// The marks that the recogniser reads for a degree sign, and the letters of the scales a degree sign stands before.
+constexpr std::u16string_view kMarksReadForDegreeSigns = u"*\"%”“'’‘º";
+constexpr std::u16string_view kScales = u"CF";
+
+void ReadDegreeSignsBeforeScales(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kDegreeSign)) return;
+  for (size_t i = 1; i + 1 < symbols.size(); ++i) {
+    Symbol& ring = symbols[i];
+    const Symbol& scale = symbols[i + 1];
+    const bool ends_word = i + 2 == symbols.size() || symbols[i + 2].starts_word ||
+                           (!isalpha_uni(symbols[i + 2].code) && !isdigit_uni(symbols[i + 2].code));
+    if (!IsIn(kMarksReadForDegreeSigns, ring.code) || !isdigit_uni(symbols[i - 1].code) || scale.starts_word ||
+        !IsIn(kScales, scale.code) || !ends_word || IsEmpty(ring.box) || IsEmpty(scale.box)) {
+      continue;
+    }
+    const int baseline = line.BaselineAt(Center(ring.box).x);
+    if (baseline - ring.box.bottom <= Height(ring.box) / 2 || ring.box.bottom > Center(scale.box).y) continue;
+    ring.alternatives.insert(ring.alternatives.begin(), ring.code);
+    std::erase(ring.alternatives, kDegreeSign);
+    ring.code = kDegreeSign;
+  }
+}
+
 // How far the foot of a capital I may lie from the baseline, in letter sizes; the vertical bar reaches below it about
 // as far as the descenders do.
 constexpr double kFarthestStemFoot = 0.12;
@@ -5406,9 +5429,11 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropQuotesCutFromTheirLetters(symbols, line.blobs);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   DropPointsWithoutInkBetweenFigures(line, symbols);
+  ReadDegreeSignsBeforeScales(line, symbols, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadSpacesBetweenFigureGroups(line, symbols);
+  ReadSpacesBeforeSignsAfterFigures(line, symbols);
   ReadLettersSpacedOutAsTheirWords(line, symbols);
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);
@@ -5451,6 +5476,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);
   JoinOpeningQuotesToTheirWords(symbols);
   JoinClosingQuotesToTheirWords(symbols);
+  ReadDashesBeforeNumbersAsMinusSigns(symbols);
   JoinDashesSetOffByThinSpaces(symbols);
   JoinWordsReadApartAfterAnInnerMark(symbols);
   JoinWordsReadApartAtAStop(symbols);

@@ -186,6 +186,12 @@ void ReadSmallLsOfRomanNumeralsAsI(std::vector<Symbol>& symbols);
 // zero, where the zone's alphabet holds one. The symbols' boxes are on the page.
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// The recogniser often reads the small ring of a degree sign as an asterisk, a double quote or a percent sign: "-7*C"
+// and "-7 \"C" for "-7 °C". Such a mark after a figure, alone or on it, and on a capital C or F that ends the word
+// is a degree sign where it stands at the top of the figures, its foot well above the baseline: an asterisk or a quote
+// after a number is never followed by the letter of a scale.
+void ReadDegreeSignsBeforeScales(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // A capital I alone between words, the pronoun or a roman numeral one, is a plain stroke from the baseline to the
 // height of the capitals in a sans face, and the recogniser shown it without letters beside it reads the vertical bar.
 // The bar reaches below the baseline, as low as the descenders: a bar read alone whose foot stands on the line's

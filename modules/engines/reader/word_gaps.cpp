@@ -517,6 +517,50 @@ void ReadSpacesBetweenFigureGroups(const TextLine& line, std::span<Symbol> symbo
 
 namespace {
 
+// Signs that follow a figure: French, German, Spanish, Czech and other languages set a space or a thin space before
+// the percent sign and the degree sign, "12 %", "7 °C", and English sets them solid, "12%", "7°C".
+constexpr std::u16string_view kSignsAfterFigures = u"%‰°";
+// A figure and a sign set solid stand apart by their side bearings alone, about as far as two figures of one number
+// or two letters of a word; a thin space adds at least this share of a figure's width, a full space twice as much.
+constexpr double kSpaceBeforeSignPerFigureWidth = 0.3;
+// Where the line has neither, a gap this share of a figure's width is a space.
+constexpr double kSpaceBeforeSignAloneOnItsLine = 0.5;
+
+// The gap that side bearings alone leave between two symbols of the line: the wider of the usual gap between two
+// figures of a number and the usual gap between two letters of a word; -1 where the line has neither.
+int UsualGapOfBearings(std::span<const Symbol> symbols) {
+  std::vector<int> figure_gaps;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    if (!symbols[i].starts_word && IsBoxedFigure(symbols[i - 1]) && IsBoxedFigure(symbols[i]))
+      figure_gaps.push_back(std::max(GapBefore(symbols, i), 0));
+  }
+  const UsualGaps usual = UsualGapsOf(symbols);
+  if (figure_gaps.empty() && !usual.Known()) return -1;
+  return std::max(figure_gaps.empty() ? 0 : MedianOf(figure_gaps), usual.letter);
+}
+
+}  // namespace
+
+void ReadSpacesBeforeSignsAfterFigures(const TextLine& line, std::span<Symbol> symbols) {
+  const FigureGaps figures = UsualFigureGaps(symbols);
+  if (figures.width == 0) return;
+  const int bearings = UsualGapOfBearings(symbols);
+  const double least = bearings < 0 ? kSpaceBeforeSignAloneOnItsLine * figures.width
+                                    : bearings + kSpaceBeforeSignPerFigureWidth * figures.width;
+  std::vector<std::pair<int, int>> ink_gaps;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& sign = symbols[i];
+    if (sign.starts_word || !IsIn(kSignsAfterFigures, sign.code) || !IsBoxed(sign) || !IsBoxedFigure(symbols[i - 1]))
+      continue;
+    const Symbol& figure = symbols[i - 1];
+    if (sign.box.left - figure.box.right < least) continue;
+    if (ink_gaps.empty()) ink_gaps = ColumnsWithoutInk(line);
+    if (InkGapAt(ink_gaps, (figure.box.right + sign.box.left) / 2) >= least) sign.starts_word = true;
+  }
+}
+
+namespace {
+
 // Letters spaced out for emphasis stand a good share of the line's letter size apart, as far as words of plain text,
 // and the words of such a run stand farther apart still: the face's word space with the spacing added.
 constexpr double kSpacedOutGapPerLetterSize = 0.3;
@@ -669,6 +713,39 @@ void JoinWordsReadApartAtAStop(std::span<Symbol> symbols) {
                std::max(gap_before, gap_after) < usual.space) {
       stop.starts_word = next.starts_word = false;
     }
+  }
+}
+
+namespace {
+
+// The dashes that the recogniser reads for a minus sign: the hyphen, the dashes and the sign itself.
+constexpr std::u16string_view kReadForMinusSigns = u"-\u2010\u2011\u2012\u2013\u2014\u2015\u2212";
+// The minus sign stands on side bearings as wide as a plus sign's, and the gap after it is nearly as wide as a word
+// space of a tight line, though clearly short of the word space before it: less than this share of that space.
+constexpr double kMinusGapPerSpaceBefore = 0.65;
+// A minus sign is about as wide as a figure, an em dash twice as wide.
+constexpr double kWidestMinusPerFigureWidth = 1.5;
+
+}  // namespace
+
+void ReadDashesBeforeNumbersAsMinusSigns(std::span<Symbol> symbols) {
+  const UsualGaps usual = UsualGapsOf(symbols);
+  const FigureGaps figures = UsualFigureGaps(symbols);
+  if (!usual.Known() || figures.width == 0) return;
+  for (size_t sign = 1; sign + 1 < symbols.size(); ++sign) {
+    const Symbol& before = symbols[sign - 1];
+    Symbol &dash = symbols[sign], &figure = symbols[sign + 1];
+    if (!IsIn(kReadForMinusSigns, dash.code) || !dash.starts_word || !isdigit_uni(figure.code)) continue;
+    if (!IsBoxed(before) || !IsBoxed(dash) || !IsBoxed(figure)) continue;
+    const int gap_before = dash.box.left - before.box.right, gap_after = figure.box.left - dash.box.right;
+    const bool closes_on_its_number =
+        !figure.starts_word || (gap_after < usual.space && gap_after < kMinusGapPerSpaceBefore * gap_before);
+    if (!closes_on_its_number || Width(dash.box) > kWidestMinusPerFigureWidth * figures.width) continue;
+    figure.starts_word = false;
+    if (dash.code == u'-') continue;
+    dash.alternatives.insert(dash.alternatives.begin(), dash.code);
+    std::erase(dash.alternatives, u'-');
+    dash.code = u'-';
   }
 }
 

@@ -46,6 +46,11 @@ void ReadSpacesAfterMarksClosingWords(const TextLine& line, std::span<Symbol> sy
 // comma that was not read leaves its ink in the gap, and no space is read there. A lone 1 before three figures, as in
 // the year "1796", keeps its reading: the 1's side bearings stand as wide as a space.
 void ReadSpacesBetweenFigureGroups(const TextLine& line, std::span<Symbol> symbols);
+// The recogniser reads a percent or degree sign set a space or a thin space after its figure as part of the number,
+// "12%" for "12 %", as the gaps between the number's figures tell it to. A sign read on a figure starts a word where
+// the gap between them, in the boxes and in the line's ink, is wider than the line's usual gap between two figures of
+// a number by a good share of a figure's width; a sign set solid after its figure, "12%", stands as close as those.
+void ReadSpacesBeforeSignsAfterFigures(const TextLine& line, std::span<Symbol> symbols);
 
 // Letters spaced out for emphasis, "n e v e r  t o  b e", stand as far apart as the words of plain text, and the
 // recogniser reads spaces between some of them. In a run of four letters or more, each a good share of the line's
@@ -67,6 +72,13 @@ void JoinDashesSetOffByThinSpaces(std::span<Symbol> symbols);
 // a full word space from the word after, as in "pre- and post-war", keeps its space, and so does an apostrophe after a
 // word of more than one letter, "the boys' books", whose space the mark's own width narrows.
 void JoinWordsReadApartAfterAnInnerMark(std::span<Symbol> symbols);
+
+// A minus sign is a bar as wide as a figure on wide side bearings, and the recogniser reads it as an em dash, often
+// with a space after it: "—7" or "— 350" for "−7" and "−350". A dash read after a space before a figure, on it or
+// after a gap that falls clearly short of the line's usual word space and of the space before the dash, and no wider
+// than a figure and a half, is a minus sign, written as a hyphen on its number: a dash set between two words or
+// numbers with a space on each side, "10 – 12", keeps its spaces, and an em dash is twice a figure's width.
+void ReadDashesBeforeNumbersAsMinusSigns(std::span<Symbol> symbols);
 
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
 // as a word before the word it opens joins that word where the gap between their boxes falls clearly short of the

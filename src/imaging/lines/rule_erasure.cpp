@@ -310,9 +310,53 @@ void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area) {
 
 void EraseRules(CImage& image, std::span<const RLINE> lines) { EraseRules(image, lines, image.Bounds()); }
 
+namespace {
+
+// The feet and serifs of a word of serif print stand level on its baseline, and at low resolutions the line search
+// takes their row for a short rule: erased, it takes with it the full stop that stands on that row. Such a row is
+// parted between the letters into pieces, nearly each with a stroke of its letter rising from it; a rule is solid, and
+// the dots and dashes of a dotted rule have no print standing on them.
+constexpr int kFewestPiecesUnderLetters = 4;
+constexpr double kLeastShareOfPiecesUnderLetters = 0.75;
+
+bool IsFeetOfLetters(CImage& image, const RLINE& rule, const RECT& area) {
+  if (IsVerticalRule(rule)) return false;
+  const RECLINE line = AsFound(rule);
+  const RulePixels pixels(image, area, false);
+  const int half_thickness = line.width / 2;
+  int pieces = 0, under_letters = 0;
+  bool in_piece = false, stroke_above = false;
+  const auto close_piece = [&] {
+    if (!in_piece) return;
+    ++pieces;
+    under_letters += stroke_above;
+    in_piece = stroke_above = false;
+  };
+  for (int along = std::min(line.x1, line.x2); along <= std::max(line.x1, line.x2); ++along) {
+    const int middle = YOnLine(line, along);
+    bool ink = false;
+    for (int across = middle - half_thickness; across <= middle + half_thickness && !ink; ++across)
+      ink = pixels.IsBlack(along, across);
+    if (!ink) {
+      close_piece();
+      continue;
+    }
+    in_piece = true;
+    bool rises = true;
+    for (int beyond = 1; beyond <= kLeastStrokeBeyondRule && rises; ++beyond)
+      rises = pixels.IsBlack(along, middle - half_thickness - beyond);
+    stroke_above = stroke_above || rises;
+  }
+  close_piece();
+  return pieces >= kFewestPiecesUnderLetters && under_letters >= kLeastShareOfPiecesUnderLetters * pieces;
+}
+
+}  // namespace
+
 void ErasePageRules(CImage& image, std::span<const RLINE> lines, const RECT& area) {
   std::vector<RLINE> rules;
-  std::ranges::remove_copy_if(lines, std::back_inserter(rules), [](const RLINE& line) { return IsStroke(line); });
+  std::ranges::remove_copy_if(lines, std::back_inserter(rules),
+                              [&](const RLINE& line) { return IsStroke(line) || IsFeetOfLetters(image, line, area); });
   EraseRules(image, rules, area);
 }
 

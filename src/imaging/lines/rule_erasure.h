@@ -23,7 +23,9 @@ bool IsStroke(const RLINE& line);
 void EraseRules(CImage& image, std::span<const RLINE> lines, const RECT& area);
 void EraseRules(CImage& image, std::span<const RLINE> lines);
 // Erases the page's rule lines from the image the recognisers read, within `area`, but none that is as stout as a
-// stroke of print: the stems of large letters and digits are found as short thick lines too.
+// stroke of print, as the stems of large letters and digits are found as short thick lines too, and none that is the
+// row of the feet and serifs of a word of serif print, which the line search takes for a short rule at low
+// resolutions.
 void ErasePageRules(CImage& image, std::span<const RLINE> lines, const RECT& area);
 // Whether a rule seen on the page runs across most of a table, as the rules of its grid do. The line search also
 // takes the joining strokes of Arabic words for rules; such a stroke in a cell is only as long as its word.

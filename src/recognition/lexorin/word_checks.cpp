@@ -270,7 +270,10 @@ class WordChecks {
       const int gap = k < i ? hyphen.left - Right(Letter(k)) : Letter(k).left - Right(hyphen);
       if (gap < w) return false;
     }
-    if (i + 1 < run_.Count() && ChrUIsDigit(Code(i + 1)) && (i == 0 || Code(i - 1) != u' ')) return false;
+    // A hyphen set close before a figure joins a range, "1850-60", or is the minus sign of a number, "from -350",
+    // "-7 °C", which stands on side bearings as wide as a plus sign's and measures wider than a hyphen: either way
+    // it is no dash.
+    if (i + 1 < run_.Count() && ChrUIsDigit(Code(i + 1))) return false;
     double average = record->Average();
     if (average == 0) {
       const SizeRecord* above = FindRecord(size + 1);

@@ -306,6 +306,16 @@ TEST_F(Lexorin, WideHyphensBecomeDashes) {
   EXPECT_EQ(Text(), u"one-two and \u2014 nine-ten \u2014 men-den");
 }
 
+// A hyphen as wide as the dashes after a space and on a figure is the minus sign of a number, "from -350": it stays,
+// as the hyphen of a range, "1850-60", does, while a dash standing alone before a number becomes the dash.
+TEST_F(Lexorin, AWideHyphenOnAFigureStaysAMinusSign) {
+  Write(u"one-two and - nine from -350 to -7 and 1850-60 and - 12 men");
+  ShapeHyphens(8, 30);
+  EndLine();
+  ASSERT_EQ(CheckLetters(), REC_OK);
+  EXPECT_EQ(Text(), u"one-two and \u2014 nine from -350 to -7 and 1850-60 and \u2014 12 men");
+}
+
 // Letters "n" 24.4 wide on average and hyphens 27 and 30 wide, two empty widths apart: a tenth of the letter width is
 // 2.44, so the two widths are no gap, and hyphens that start no wider than the letters' dash limit stay hyphens.
 TEST_F(Lexorin, ANarrowGapBetweenHyphenWidthsSeparatesNothing) {

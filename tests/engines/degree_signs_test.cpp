@@ -1,0 +1,50 @@
+// Degree signs that the recogniser read as other marks, told by the figure before them and the scale after.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engines/reader/line_reader.h"
+
+namespace velmora::reader {
+namespace {
+
+// A line of capitals and figures standing on a baseline at row 130, 30 pixels high; a figure, then the mark read, then
+// the scale's letter.
+TEST(DegreeSigns, AMarkReadBetweenAFigureAndTheLetterOfAScaleIsADegreeSign) {
+  TextLine line;
+  for (int x = 200; x < 400; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+  line.size = 30;
+  constexpr RECT kRaised = {122, 100, 132, 110}, kOnTheBaseline = {122, 114, 136, 130};
+  const struct {
+    char16_t mark;
+    RECT box;
+    bool starts_word;  // "7 *C", the degree sign set a space after its figure
+    char16_t scale;
+    char16_t after;  // what follows the scale's letter in its word; 0 for nothing
+    char16_t expected;
+  } cases[] = {
+      {u'*', kRaised, false, u'C', 0, u'\u00B0'},    {u'"', kRaised, true, u'C', 0, u'\u00B0'},
+      {u'%', kRaised, false, u'F', u'.', u'\u00B0'}, {u'\u201D', kRaised, true, u'C', u',', u'\u00B0'},
+      {u'*', kRaised, false, u'D', 0, u'*'},         // no scale
+      {u'"', kRaised, true, u'C', u'a', u'"'},       // a word that opens with C
+      {u'%', kOnTheBaseline, false, u'C', 0, u'%'},  // a mark as tall as the figures
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = u'7', .starts_word = true, .box = {100, 100, 118, 130}},
+                                   {.code = c.mark, .starts_word = c.starts_word, .box = c.box},
+                                   {.code = c.scale, .starts_word = false, .box = {140, 100, 158, 130}}};
+    if (c.after != 0) symbols.push_back({.code = c.after, .starts_word = false, .box = {160, 100, 170, 130}});
+    ReadDegreeSignsBeforeScales(line, symbols, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << static_cast<char>(c.mark) << static_cast<char>(c.scale);
+  }
+  // A zone whose alphabet holds no degree sign keeps the mark.
+  std::vector<Symbol> symbols = {{.code = u'7', .starts_word = true, .box = {100, 100, 118, 130}},
+                                 {.code = u'*', .box = kRaised},
+                                 {.code = u'C', .box = {140, 100, 158, 130}}};
+  ReadDegreeSignsBeforeScales(line, symbols, Alphabet{.characters = u"7*C"});
+  EXPECT_EQ(symbols[1].code, u'*');
+}
+
+}  // namespace
+}  // namespace velmora::reader
