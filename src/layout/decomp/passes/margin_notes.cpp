@@ -255,9 +255,13 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
 }  // namespace
 
 bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece) {
-  // A note has fewer lines than the text beside it; pieces of one line are about as high as each other.
-  constexpr int kHeightNumerator = 5, kHeightDenominator = 4;
-  const RECT& text = state.blocks[body].rect;
+  return DecompIsMarginNoteBeside(state, state.blocks[body].rect, piece);
+}
+
+bool DecompIsMarginNoteBeside(const DECOMPSTATE& state, const RECT& text, int piece) {
+  // A note has fewer lines than the text beside it, if in its own smaller type and leading not by much: a note of four
+  // lines may stand beside a paragraph of five. Pieces of one line are about as high as each other.
+  constexpr int kHeightNumerator = 10, kHeightDenominator = 9;
   const RECT& note = state.blocks[piece].rect;
   if (kHeightNumerator * Height(note) > kHeightDenominator * Height(text) || Width(note) >= Width(text)) return false;
   // The text is running text, and the note is print, not a speck or a stroke of a stamp.
