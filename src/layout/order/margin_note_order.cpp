@@ -33,9 +33,10 @@ bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zfla
 enum class Beside { kNo, kLeft, kRight };
 
 // On which side of the text the note stands, beside its lines: its first line within their height, across a gutter. A
-// note of a few lines set beside the last lines of a paragraph runs on beside the white under it, or the next one.
+// note of a few lines set beside the last lines of a paragraph runs on beside the white under it, or the next one:
+// it has fewer lines than the text of its column that it stands beside, `beside_height` high.
 // The products are taken in 64 bits: a host may give a resolution as large as an int holds.
-Beside SideOf(const RECT& note, const RECT& text, const SIZE& dpi) {
+Beside SideOf(const RECT& note, const RECT& text, int beside_height, const SIZE& dpi) {
   const auto wide = [](int value) { return static_cast<int64_t>(value); };
   if (Width(text) <= kLeastTextInches * wide(dpi.cx) || kLowestNoteParts * wide(Height(note)) < dpi.cy) {
     return Beside::kNo;
@@ -43,7 +44,7 @@ Beside SideOf(const RECT& note, const RECT& text, const SIZE& dpi) {
   const int widest_gutter = dpi.cx / kWidestGutterParts;
   if (note.top < text.top - dpi.cy / kRiseParts || note.top >= text.bottom) return Beside::kNo;
   if (100 * wide(Width(note)) > kNoteWidthPercent * wide(Width(text)) ||
-      100 * wide(Height(note)) > kNoteHeightPercent * wide(Height(text))) {
+      100 * wide(Height(note)) > kNoteHeightPercent * wide(beside_height)) {
     return Beside::kNo;
   }
   if (note.right <= text.left && text.left - note.right <= widest_gutter) return Beside::kLeft;
@@ -68,6 +69,20 @@ bool StandsInMargin(const CPage& page, int note, int text, Beside side) {
   return true;
 }
 
+// How high the text of the column of `text` is that shares the note's rows: the paragraph and those above or below
+// it that the note runs on beside.
+int HeightBeside(const CPage& page, int note, int text) {
+  const RECT& rect = page.OCRZone(note)->rect;
+  RECT beside = page.OCRZone(text)->rect;
+  const RECT column = beside;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (i == note || !IsFoundText(zone) || OverlapHeight(zone.rect, rect) <= 0) continue;
+    if (2 * OverlapWidth(zone.rect, column) > Width(column)) beside = Union(beside, zone.rect);
+  }
+  return Height(beside);
+}
+
 }  // namespace
 
 // A side note or a gloss beside a paragraph belongs with it: read by the columns, a page's notes in its left margin
@@ -89,7 +104,7 @@ void ReadMarginNotesBesideText(const CPage& page, std::vector<int>& order) {
     for (int i = 0; i < count && text == kNone; ++i) {
       const CZone& other = *page.OCRZone(i);
       if (i == note || !IsFoundText(other) || other.u_zone_ind != zone.u_zone_ind) continue;
-      side = SideOf(zone.rect, other.rect, dpi);
+      side = SideOf(zone.rect, other.rect, HeightBeside(page, note, i), dpi);
       if (side != Beside::kNo && StandsInMargin(page, note, i, side)) text = i;
     }
     if (text == kNone || text_of[text] != kNone) continue;
