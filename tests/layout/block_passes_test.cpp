@@ -635,12 +635,17 @@ TEST(FrameCuts, TheTextOfAFramedBoxIsOneBlock) {
 // A side note in small italic a gutter beside a paragraph, its lines off the text's baselines, stays a block of its
 // own; the label of a table's row across the same gutter stands on the text's first baseline and makes it a table. A
 // note of one line whose baseline falls on a line of the text stays apart by its smaller type, where words in the
-// text's own type on that baseline are a piece of the line; so does a note whose two lines fall on two of the text's.
+// text's own type on that baseline are a piece of the line; so does a note whose two lines fall on two of the text's,
+// and one set beside the last line whose second line runs on into the white under the paragraph.
 TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
   constexpr SIZE kPage{2480, 2000};
   constexpr int kLeft = 700, kTop = 500, kPitch = 54, kLines = 5, kNotePitch = 38;
   const test::TextStyle body{.points = 10}, small{.font = "LiberationSerif-Italic", .points = 8};
-  enum class Piece { kNote, kLabel, kNoteOnALine, kWordsOnALine, kNoteOnTwoLines };
+  enum class Piece { kNote, kLabel, kNoteOnALine, kWordsOnALine, kNoteOnTwoLines, kNoteUnderTheText };
+  // The joins beside a paragraph ask whether what stands beside it is a note of it.
+  const auto join_unless_note = +[](DECOMPSTATE& state) {
+    if (!DecompIsMarginNote(state, 0, 1)) DecompMergePair(state, 0, 1);
+  };
   const struct {
     const char* name;
     void (*pass)(DECOMPSTATE&);
@@ -656,6 +661,9 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
        false},
       {"words in the text's type on a baseline are", DecompJoinFlatNeighbours, Piece::kWordsOnALine, 40, true},
       {"a note of two lines on two baselines is no label", DecompLabelledTables, Piece::kNoteOnTwoLines, 40, false},
+      {"a note running on under the paragraph is a note of it", join_unless_note, Piece::kNoteUnderTheText, 40, false},
+      {"so is one beside its lines", join_unless_note, Piece::kNote, 40, false},
+      {"the words of a line are none", join_unless_note, Piece::kWordsOnALine, 40, true},
   };
   const test::StartedLibrary library;
   for (const auto& test : cases) {
@@ -668,7 +676,8 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
       text = line == 0 ? box : Union(text, box);
     }
     RECT piece{};
-    const bool on_lines = test.piece == Piece::kNoteOnTwoLines, note = test.piece == Piece::kNote || on_lines;
+    const bool on_lines = test.piece == Piece::kNoteOnTwoLines, under = test.piece == Piece::kNoteUnderTheText;
+    const bool note = test.piece == Piece::kNote || on_lines || under;
     const bool small_type = note || test.piece == Piece::kNoteOnALine;
     for (int line = 0; line < (note ? 2 : 1); ++line) {
       const std::string_view word = note                                ? (line == 0 ? "Rents of" : "tithes paid")
@@ -677,6 +686,7 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
                                                                         : "Rents of the";
       const test::TextStyle& style = small_type ? small : body;
       const int baseline = on_lines                      ? kTop + (line + 1) * kPitch
+                           : under                       ? kTop + (kLines - 1) * kPitch + kPitch / 2 + line * kNotePitch
                            : note                        ? kTop + kPitch / 2 + line * kNotePitch
                            : test.piece == Piece::kLabel ? kTop
                                                          : kTop + 2 * kPitch;

@@ -65,6 +65,18 @@ TEST(ReadingOrder, SortsZones) {
         {{540, 1100, 2000, 1600}},
         {{2040, 1150, 2300, 1250}},
         {{540, 1700, 2000, 2200}}}},
+      // A note starts on the line it speaks of: one beside a paragraph's last lines, running on past its foot, and one
+      // of four lines beside a paragraph of five are read after their paragraphs, before the next, not after all the
+      // text.
+      {"side notes running on past their paragraph or nearly as high as it",
+       {{{540, 500, 2000, 1000}},
+        {{2040, 900, 2300, 1150}},
+        {{540, 1250, 2000, 1750}},
+        {{2040, 1260, 2300, 1690}},
+        {{540, 1850, 2000, 2300}}}},
+      // Nor does one of more lines than the short paragraph it starts at, running on beside the next.
+      {"a side note higher than the paragraph it starts at",
+       {{{540, 500, 2000, 800}}, {{2040, 600, 2300, 950}}, {{540, 850, 2000, 1400}}}},
       // A credit set turned beside a picture, under a heading, is read with the picture, before the caption under it.
       {"a turned credit beside a picture",
        {kTitle,

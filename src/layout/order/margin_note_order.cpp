@@ -16,9 +16,12 @@ namespace {
 // A side note stands a gutter away from its text, if a ragged edge away no wider than an inch divided by this; labels
 // of a table may stand further off.
 constexpr int kWidestGutterParts = 2;
-// It is no more than this share as wide as the text, and has fewer lines: its height is at most this share of the
-// text's.
-constexpr int kNoteWidthPercent = 40, kNoteHeightPercent = 80;
+// It is no more than this share as wide as the text, and has fewer lines, if in its own smaller type and leading not by
+// much: its height is at most this share of the text's, as a note of four lines beside a paragraph of five.
+constexpr int kNoteWidthPercent = 40, kNoteHeightPercent = 90;
+// A note starts on the line that it speaks of: its top within the text's rows, or above them by no more than an inch
+// divided by this, where its first line is set level with the text's first in taller letters.
+constexpr int kRiseParts = 50;
 
 // The text is running text, at least this many inches wide; a note is print, at least an inch divided by this high.
 constexpr int kLeastTextInches = 2, kLowestNoteParts = 25;
@@ -29,18 +32,19 @@ bool IsFoundText(const CZone& zone) { return zone.type == ZT_FLOW && !(zone.zfla
 
 enum class Beside { kNo, kLeft, kRight };
 
-// On which side of the text the note stands, beside its lines: its middle within their height, across a gutter.
+// On which side of the text the note stands, beside its lines: its first line within their height, across a gutter. A
+// note of a few lines set beside the last lines of a paragraph runs on beside the white under it, or the next one:
+// it has fewer lines than the text of its column that it stands beside, `beside_height` high.
 // The products are taken in 64 bits: a host may give a resolution as large as an int holds.
-Beside SideOf(const RECT& note, const RECT& text, const SIZE& dpi) {
+Beside SideOf(const RECT& note, const RECT& text, int beside_height, const SIZE& dpi) {
   const auto wide = [](int value) { return static_cast<int64_t>(value); };
   if (Width(text) <= kLeastTextInches * wide(dpi.cx) || kLowestNoteParts * wide(Height(note)) < dpi.cy) {
     return Beside::kNo;
   }
   const int widest_gutter = dpi.cx / kWidestGutterParts;
-  const int middle = static_cast<int>((wide(note.top) + note.bottom) / 2);
-  if (middle < text.top || middle >= text.bottom) return Beside::kNo;
+  if (note.top < text.top - dpi.cy / kRiseParts || note.top >= text.bottom) return Beside::kNo;
   if (100 * wide(Width(note)) > kNoteWidthPercent * wide(Width(text)) ||
-      100 * wide(Height(note)) > kNoteHeightPercent * wide(Height(text))) {
+      100 * wide(Height(note)) > kNoteHeightPercent * wide(beside_height)) {
     return Beside::kNo;
   }
   if (note.right <= text.left && text.left - note.right <= widest_gutter) return Beside::kLeft;
@@ -48,19 +52,35 @@ Beside SideOf(const RECT& note, const RECT& text, const SIZE& dpi) {
   return Beside::kNo;
 }
 
-// Whether the note stands in the margin: no text of the page shares its rows further out, nor between it and the text.
+// Whether the note stands in the margin: no text of the page shares its rows further out, nor between it and the text,
+// and no picture further out: what stands between a picture and the text beside it is the picture's credit or
+// caption.
 bool StandsInMargin(const CPage& page, int note, int text, Beside side) {
   const RECT& rect = page.OCRZone(note)->rect;
   const RECT& body = page.OCRZone(text)->rect;
   for (int i = 0; i < page.OCRZoneCount(); ++i) {
     const CZone& zone = *page.OCRZone(i);
-    if (i == note || i == text || zone.type == ZT_GRAPHIC || OverlapHeight(zone.rect, rect) <= 0) continue;
+    if (i == note || i == text || OverlapHeight(zone.rect, rect) <= 0) continue;
     const bool beyond = side == Beside::kLeft ? zone.rect.left < rect.right : zone.rect.right > rect.left;
     const bool between = side == Beside::kLeft ? zone.rect.left < body.left && zone.rect.right > rect.left
                                                : zone.rect.right > body.right && zone.rect.left < rect.right;
-    if (beyond || between) return false;
+    if (beyond || (between && zone.type != ZT_GRAPHIC)) return false;
   }
   return true;
+}
+
+// How high the text of the column of `text` is that shares the note's rows: the paragraph and those above or below
+// it that the note runs on beside.
+int HeightBeside(const CPage& page, int note, int text) {
+  const RECT& rect = page.OCRZone(note)->rect;
+  RECT beside = page.OCRZone(text)->rect;
+  const RECT column = beside;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (i == note || !IsFoundText(zone) || OverlapHeight(zone.rect, rect) <= 0) continue;
+    if (2 * OverlapWidth(zone.rect, column) > Width(column)) beside = Union(beside, zone.rect);
+  }
+  return Height(beside);
 }
 
 }  // namespace
@@ -84,7 +104,7 @@ void ReadMarginNotesBesideText(const CPage& page, std::vector<int>& order) {
     for (int i = 0; i < count && text == kNone; ++i) {
       const CZone& other = *page.OCRZone(i);
       if (i == note || !IsFoundText(other) || other.u_zone_ind != zone.u_zone_ind) continue;
-      side = SideOf(zone.rect, other.rect, dpi);
+      side = SideOf(zone.rect, other.rect, HeightBeside(page, note, i), dpi);
       if (side != Beside::kNo && StandsInMargin(page, note, i, side)) text = i;
     }
     if (text == kNone || text_of[text] != kNone) continue;

@@ -43,8 +43,9 @@ std::vector<Band> InkRows(const DECOMPSTATE& state, const RECT& cells) {
   return lines;
 }
 
-bool IsOnALineOf(const Band& line, std::span<const Band> lines) {
-  return std::ranges::any_of(lines, [&](const Band& other) {
+// The line of the text on which the line stands, if any.
+const Band* LineStoodOn(const Band& line, std::span<const Band> lines) {
+  const auto on = std::ranges::find_if(lines, [&](const Band& other) {
     const int reach = (other.end - other.first) / kLetterPartParts;
     const bool tops_level = std::abs(line.first - other.first) <= kLevelCells;
     const bool feet_level = std::abs(line.end - other.end) <= kLevelCells;
@@ -52,6 +53,7 @@ bool IsOnALineOf(const Band& line, std::span<const Band> lines) {
               foot = other.end + (tops_level ? reach : kLevelCells);
     return top <= line.first && line.end <= foot;
   });
+  return on == lines.end() ? nullptr : &*on;
 }
 
 // The band of rows that the bodies of the small letters fill, from the baseline up to their tops: the rows around the
@@ -93,11 +95,13 @@ int MarksAcross(const CImage& image, const RECT& area) {
   return marks;
 }
 
-// Whether the piece is set in smaller type than the text on its rows: the bodies of its letters are lower by a share
-// that the lines of one type do not differ by. A side note in small type whose baseline falls on a line of the text
-// stands within that line's rows as the line's last word does; only its type tells it from that word. Figures, which
-// stand as high as capitals, are no smaller for that: a poem's line numbers and a list's keep to their lines.
-bool IsInSmallerType(const DECOMPSTATE& state, const RECT& piece, const RECT& text) {
+// Whether the piece is set in smaller type than the line of the text that it stands on: the bodies of its letters are
+// lower by a share that the lines of one type do not differ by. A side note in small type whose baseline falls on a
+// line of the text stands within that line's rows as the line's last word does; only its type tells it from that
+// word. Figures, which stand as high as capitals, are no smaller for that: a poem's line numbers and a list's keep to
+// their lines. The text's line is looked at whole, from its ascenders to its descenders: rows cut off across the bodies
+// of its letters would show a band lower than theirs, and the smallest note the same type as the text.
+bool IsInSmallerType(const DECOMPSTATE& state, const RECT& piece, const RECT& text_line) {
   constexpr int kSmallerPercent = 85;
   if (!state.passImage) return false;
   const LetterRows own = LetterRowsOf(*state.passImage, piece);
@@ -105,10 +109,7 @@ bool IsInSmallerType(const DECOMPSTATE& state, const RECT& piece, const RECT& te
   constexpr int kFewestMarks = 4;
   if (own.body == 0 || 100 * own.body < kLeastBodyPercent * own.ink) return false;
   if (MarksAcross(*state.passImage, piece) < kFewestMarks) return false;
-  // The rows of the text are looked at as far again beyond the piece, where the text's letters reach higher or lower.
-  const int reach = Height(piece);
-  const LetterRows beside =
-      LetterRowsOf(*state.passImage, {text.left, piece.top - reach, text.right, piece.bottom + reach});
+  const LetterRows beside = LetterRowsOf(*state.passImage, text_line);
   return 100 * own.body < kSmallerPercent * beside.body;
 }
 
@@ -157,8 +158,8 @@ bool StandsInMargin(const DECOMPSTATE& state, int note, Side side) {
   return true;
 }
 
-// The rows of a line of the note, in pixels, across the note's columns of cells.
-RECT LineOfNote(const DECOMPSTATE& state, int left, int right, const Band& line) {
+// The rows of a line, in pixels, across the given columns of cells.
+RECT LineRect(const DECOMPSTATE& state, int left, int right, const Band& line) {
   return {left * state.cellW, line.first * state.cellH, right * state.cellW, line.end * state.cellH};
 }
 
@@ -167,10 +168,10 @@ RECT LineOfNote(const DECOMPSTATE& state, int left, int right, const Band& line)
 // leading stand off the text's baselines, or on them in smaller type.
 bool LinesStandOnTheTexts(const DECOMPSTATE& state, const RECT& text_cells, const RECT& note_cells) {
   const std::vector<Band> note_lines = InkRows(state, note_cells), text_lines = InkRows(state, text_cells);
-  const RECT text = LineOfNote(state, text_cells.left, text_cells.right, {text_cells.top, text_cells.bottom});
   return std::ranges::all_of(note_lines, [&](const Band& line) {
-    return IsOnALineOf(line, text_lines) &&
-           !IsInSmallerType(state, LineOfNote(state, note_cells.left, note_cells.right, line), text);
+    const Band* on = LineStoodOn(line, text_lines);
+    return on && !IsInSmallerType(state, LineRect(state, note_cells.left, note_cells.right, line),
+                                  LineRect(state, text_cells.left, text_cells.right, *on));
   });
 }
 
@@ -254,15 +255,20 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
 }  // namespace
 
 bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece) {
-  // A note has fewer lines than the text beside it; pieces of one line are about as high as each other.
-  constexpr int kHeightNumerator = 5, kHeightDenominator = 4;
-  const RECT& text = state.blocks[body].rect;
+  return DecompIsMarginNoteBeside(state, state.blocks[body].rect, piece);
+}
+
+bool DecompIsMarginNoteBeside(const DECOMPSTATE& state, const RECT& text, int piece) {
+  // A note has fewer lines than the text beside it, if in its own smaller type and leading not by much: a note of four
+  // lines may stand beside a paragraph of five. Pieces of one line are about as high as each other.
+  constexpr int kHeightNumerator = 10, kHeightDenominator = 9;
   const RECT& note = state.blocks[piece].rect;
   if (kHeightNumerator * Height(note) > kHeightDenominator * Height(text) || Width(note) >= Width(text)) return false;
   // The text is running text, and the note is print, not a speck or a stroke of a stamp.
   if (Width(text) <= state.unit2x || Height(note) < state.unitDiv25) return false;
-  // A note beside the last line may reach below it, by a part of its own height: its line lies lower in the rows.
-  const int below = std::max(state.unitDiv50, Height(note) / 2);
+  // A note beside the last lines may reach below them, by up to its own height: its lines lie lower in the rows, and a
+  // note of two lines set beside the last line runs on into the white under the paragraph.
+  const int below = std::max(state.unitDiv50, Height(note));
   if (note.top < text.top - state.unitDiv50 || note.bottom > text.bottom + below) return false;
   Side side;
   if (note.right <= text.left) {

@@ -162,17 +162,24 @@ bool IsColumnOfPunchHoles(const DECOMPSTATE& state, const DECOMPBLOCK& run) {
   return any;
 }
 
-// Whether each block of the run is a note in the margin beside a paragraph of the text: side notes and glosses set
-// off by a gutter that runs down the text, not labels of its rows. Joined row by row, each note was read into the
-// lines beside it.
+// Whether each block of the run is a note in the margin beside a paragraph of the text, or beside the paragraphs whose
+// rows it shares: side notes and glosses set off by a gutter that runs down the text, not labels of its rows. A note
+// of a few lines set beside the last lines of a paragraph runs on beside the next one. Joined row by row, each note
+// was read into the lines beside it.
 bool HoldsMarginNotes(const DECOMPSTATE& state, const DECOMPBLOCK& run, const DECOMPBLOCK& text) {
   bool any = false;
   for (const int index : RunMembers(state, run)) {
     if (!IsLive(state.blocks[index])) continue;
+    const RECT& note = state.blocks[index].rect;
     bool noted = false;
+    RECT beside{};
     for (const int paragraph : RunMembers(state, text)) {
-      noted = noted || (IsLive(state.blocks[paragraph]) && DecompIsMarginNote(state, paragraph, index));
+      const DECOMPBLOCK& block = state.blocks[paragraph];
+      if (!IsLive(block)) continue;
+      noted = noted || DecompIsMarginNote(state, paragraph, index);
+      if (ShareRows(block.rect, note)) beside = IsEmpty(beside) ? block.rect : United(beside, block.rect);
     }
+    noted = noted || (!IsEmpty(beside) && DecompIsMarginNoteBeside(state, beside, index));
     if (!noted) return false;
     any = true;
   }

@@ -32,6 +32,8 @@ void DecompResolveStraddlers(DECOMPSTATE& state);
 // Whether the piece is a note in the page's margin beside the text of the block, across a gutter that runs all down
 // the text: a side note, a gloss or a line number, which stays a block of its own.
 bool DecompIsMarginNote(const DECOMPSTATE& state, int body, int piece);
+// The same beside the text within a rectangle, as the paragraphs that a note of several lines stands beside.
+bool DecompIsMarginNoteBeside(const DECOMPSTATE& state, const RECT& text, int piece);
 // Whether the column layout wants two blocks that stand side by side to stay apart.
 bool DecompSameTemplateColumn(DECOMPSTATE& state, int a, int b);
 
