@@ -225,7 +225,7 @@ void DecompChainLineFragments(DECOMPSTATE& state) {
     const bool left_column = DecompHasAlignedStackAbove(state, i, StackEdge::kLeft) ||
                              DecompHasAlignedStackAbove(state, i, StackEdge::kRight);
     if (left_column && DecompHasAlignedStackAbove(state, j)) continue;
-    if (DecompAreSideBySideColumns(state, i, j)) continue;
+    if (DecompAreSideBySideColumns(state, i, j) || DecompGutterRunsBeside(state, i, j)) continue;
     fragment.scratch = j;
     next->ruledTable = i;
   }
