@@ -2791,6 +2791,53 @@ TEST_F(Decomposition, AHeaderRowOnARuleScannedAskewKeepsItsWords) {
   }
 }
 
+// A ruled table at 200 dpi whose rule under the head runs so close to both rows that the head's tails cross it and
+// the first row's figures and capitals touch it: the head, the rule and the row are one object, two rows high. The
+// rule goes, and both rows are found and zoned with the table.
+TEST_F(Decomposition, TheRowsOnBothSidesOfAHeadsRuleAreKept) {
+  const TextStyle style{.font = "LiberationSerif-Regular", .points = 16};
+  PagePainter painter = PagePainter::A4(200);
+  painter.Line(150, 200, "The results of the season", {.font = "LiberationSerif-Bold", .points = 16});
+  const int columns[] = {200, 560, 880};
+  const std::vector<std::vector<const char*>> rows = {{"Year", "Jumping", "Typography"},
+                                                      {"2019", "Jager", "Gained"},
+                                                      {"2020", "Pena", "Kept"},
+                                                      {"2021", "Quigley", "Lost"}};
+  constexpr int kRuleLeft = 180, kRuleRight = 1140, kRuleUnderTails = 18;
+  // How far the row's tallest letters rise over its baseline, measured on a scratch page.
+  const auto rise = [&](const std::vector<const char*>& row) {
+    PagePainter scratch(1200, 200, 200);
+    int top = 100;
+    for (size_t i = 0; i < row.size(); ++i) top = std::min(top, scratch.Line(columns[i] - 150, 100, row[i], style).top);
+    return 100 - top;
+  };
+  std::vector<RECT> head_and_first;
+  int baseline = 330, rule_top = 0;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    // A rule over every row, touching the tops of its tallest letters; the first one the head's tails as well.
+    if (row > 0) {
+      painter.Fill({kRuleLeft, rule_top, kRuleRight, rule_top + 3});
+      baseline = rule_top + 2 + rise(rows[row]);
+    }
+    int bottom = 0;
+    for (size_t i = 0; i < rows[row].size(); ++i) {
+      const RECT box = painter.Line(columns[i], baseline, rows[row][i], style);
+      bottom = std::max(bottom, box.bottom);
+      if (row < 2) head_and_first.push_back(box);
+    }
+    rule_top = row == 0 ? bottom - 2 : baseline + kRuleUnderTails;
+  }
+  painter.Paragraph({150, baseline + 60, 1300, baseline + 400}, Prose(60), style);
+
+  const auto page = Zoned(painter);
+  const std::vector<DECOMPWORD> words = WordsFound(painter);
+  for (const RECT& box : head_and_first) {
+    EXPECT_GE(ZoneOf(*page, box), 0) << box.left << "," << box.top;
+    const auto holds = [&](const DECOMPWORD& word) { return Contains(word.rect, Center(box)); };
+    EXPECT_TRUE(std::ranges::any_of(words, holds)) << box.left << "," << box.top;
+  }
+}
+
 // A page framed by a border of fine mesh: the border is one object with many thousands of small holes, more than are
 // listed to be taken out again, and one large hole that holds the text. The text inside stays for the scan. The
 // mesh's rules reach past the sides of its frame, which must not grow over them and take the text with it.

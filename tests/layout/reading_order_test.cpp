@@ -77,6 +77,26 @@ TEST(ReadingOrder, SortsZones) {
       // Nor does one of more lines than the short paragraph it starts at, running on beside the next.
       {"a side note higher than the paragraph it starts at",
        {{{540, 500, 2000, 800}}, {{2040, 600, 2300, 950}}, {{540, 850, 2000, 1400}}}},
+      // The heading set over a framed box in the right column stands beside the left column's lines, as narrow as a
+      // side note: it is the right column's own, read after the lines above it there.
+      {"a heading over a box in the next column",
+       {{{200, 150, 900, 200}},
+        {{224, 304, 344, 344}},
+        {{220, 384, 1152, 1292}},
+        {{1250, 304, 1400, 344}},
+        {{1250, 384, 2200, 596}},
+        {{1250, 664, 1520, 712}},
+        {{1290, 780, 2150, 936}},
+        {{1250, 1020, 2200, 1232}},
+        {{220, 1404, 2200, 1500}}}},
+      // Boxed notes beside two paragraphs, the first paragraph reaching over the second one's note: each note is read
+      // with its paragraph.
+      {"boxed notes beside two paragraphs, one under the first paragraph",
+       {{{200, 150, 1550, 380}},
+        {{1630, 190, 2150, 330}},
+        {{200, 480, 740, 620}},
+        {{860, 500, 2300, 900}},
+        {{200, 1000, 2300, 1400}}}},
       // A credit set turned beside a picture, under a heading, is read with the picture, before the caption under it.
       {"a turned credit beside a picture",
        {kTitle,

@@ -1,5 +1,9 @@
 #include "layout/decomp/block_queries.h"
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "layout/decomp/block_table.h"
 #include "layout/decomp/block_walks.h"
 #include "layout/decomp/primitives.h"
@@ -164,6 +168,63 @@ bool DecompAreSideBySideColumns(const DECOMPSTATE& state, int left, int right) {
   };
   const bool left_column = is_column(left, StackEdge::kLeft) || is_column(left, StackEdge::kRight);
   return left_column && is_column(right, StackEdge::kLeft);
+}
+
+namespace {
+
+// How far a white gutter runs from between two blocks of one line, upwards or downwards, and how many lines of text
+// stand beside it on each side.
+struct GutterRun {
+  int length;
+  int left_lines;
+  int right_lines;
+};
+
+GutterRun FollowGutter(const DECOMPSTATE& state, int left, int right, bool upward) {
+  const RECT& a = state.blocks[left].rect;
+  const RECT& b = state.blocks[right].rect;
+  const int near_edge = upward ? std::min(a.top, b.top) : std::max(a.bottom, b.bottom);
+  // Upward the blocks are met by their bottoms, downward by their tops; mirrored so that "further" is always more.
+  const auto distance = [&](const RECT& rect) { return upward ? near_edge - rect.bottom : rect.top - near_edge; };
+  std::vector<int> beyond;
+  for (auto [i, block] : PresentBlocks(state)) {
+    const bool past =
+        upward ? block.rect.bottom < std::max(a.bottom, b.bottom) : block.rect.top > std::min(a.top, b.top);
+    if (i != left && i != right && past) beyond.push_back(i);
+  }
+  std::ranges::sort(beyond, {}, [&](int i) { return distance(state.blocks[i].rect); });
+  // The gutter narrows to the longest lines beside it; a block across it, or a gutter too narrow to be one, ends it.
+  int gutter_left = a.right, gutter_right = b.left;
+  GutterRun run{upward ? near_edge : state.pageHeight - near_edge, 0, 0};
+  for (const int i : beyond) {
+    const RECT& rect = state.blocks[i].rect;
+    const bool on_left = rect.left < gutter_left && rect.right < gutter_right;
+    const bool on_right = rect.right > gutter_right && rect.left > gutter_left;
+    if (on_left) gutter_left = std::max(gutter_left, rect.right);
+    if (on_right) gutter_right = std::min(gutter_right, rect.left);
+    if ((!on_left && !on_right) || gutter_right - gutter_left < state.unitDiv20) {
+      run.length = distance(rect);
+      break;
+    }
+    // Only the lines of the two columns count, not what stands beside them further out.
+    if (i < state.fixedCount || Width(rect) < state.unit) continue;
+    if (on_left && rect.right > a.left) ++run.left_lines;
+    if (on_right && rect.left < b.right) ++run.right_lines;
+  }
+  return run;
+}
+
+}  // namespace
+
+bool DecompGutterRunsBeside(const DECOMPSTATE& state, int left, int right) {
+  constexpr int kSideLines = 2;
+  const RECT& a = state.blocks[left].rect;
+  const RECT& b = state.blocks[right].rect;
+  if (Width(a) < state.unit || Width(b) < state.unit || a.right >= b.left) return false;
+  return std::ranges::any_of(std::array{false, true}, [&](bool upward) {
+    const GutterRun run = FollowGutter(state, left, right, upward);
+    return run.length > state.unit && run.left_lines >= kSideLines && run.right_lines >= kSideLines;
+  });
 }
 
 bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block) {

@@ -46,6 +46,10 @@ AlignedColumn DecompAlignedColumnAround(const DECOMPSTATE& state, int block, Sta
 // aligned with its column's edge, more than a unit high or of a few lines. Where a column starts, or is shorter than a
 // unit above the line, no stack stands above it, and the stack around it shows the gutter all the same.
 bool DecompAreSideBySideColumns(const DECOMPSTATE& state, int left, int right);
+// Whether a white gutter runs up or down from between the two blocks of one line for more than a unit, with lines of
+// text beside it on both sides: the two are lines of two columns, however few of their lines stand above them or
+// below, as at the top of a column over a box or at the foot of one under it.
+bool DecompGutterRunsBeside(const DECOMPSTATE& state, int left, int right);
 // Whether the blocks chained to this one through `group` are mere specks, singly and together.
 bool DecompHiddenChainSmall(const DECOMPSTATE& state, int block);
 

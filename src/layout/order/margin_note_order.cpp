@@ -52,12 +52,37 @@ Beside SideOf(const RECT& note, const RECT& text, int beside_height, const SIZE&
   return Beside::kNo;
 }
 
-// Whether the note stands in the margin: no text of the page shares its rows further out, nor between it and the text,
-// and no picture further out: what stands between a picture and the text beside it is the picture's credit or
-// caption.
-bool StandsInMargin(const CPage& page, int note, int text, Beside side) {
+// Whether running text of the page, far wider than the note, stands right above it in the columns that the note
+// takes and apart from the text beside it: the note is then a line of a column of its own, as a column's short last
+// line is, or the heading of what follows under it in that column, as the heading over a framed box is. Side notes
+// and boxed notes stacked in a margin are about as wide as each other, and a paragraph that reaches over both a note
+// and its text is no column of the note's own.
+bool ContinuesAColumn(const CPage& page, int note, int text, const SIZE& dpi) {
+  // Right above: within this many times the note's height.
+  constexpr int kNearLines = 2;
+  // The column is at least this many times as wide as its heading or its short last line.
+  constexpr int kColumnWidthRatio = 2;
   const RECT& rect = page.OCRZone(note)->rect;
   const RECT& body = page.OCRZone(text)->rect;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (i == note || i == text || zone.type == ZT_GRAPHIC || OverlapWidth(zone.rect, rect) <= 0) continue;
+    if (OverlapWidth(zone.rect, body) > 0 || Width(zone.rect) <= kLeastTextInches * static_cast<int64_t>(dpi.cx) ||
+        Width(zone.rect) < kColumnWidthRatio * Width(rect))
+      continue;
+    const int gap = rect.top - zone.rect.bottom;
+    if (gap >= 0 && gap < kNearLines * Height(rect)) return true;
+  }
+  return false;
+}
+
+// Whether the note stands in the margin: no text of the page shares its rows further out, nor between it and the text,
+// no picture further out (what stands between a picture and the text beside it is the picture's credit or caption),
+// and no column that it belongs to stands over it.
+bool StandsInMargin(const CPage& page, int note, int text, Beside side, const SIZE& dpi) {
+  const RECT& rect = page.OCRZone(note)->rect;
+  const RECT& body = page.OCRZone(text)->rect;
+  if (ContinuesAColumn(page, note, text, dpi)) return false;
   for (int i = 0; i < page.OCRZoneCount(); ++i) {
     const CZone& zone = *page.OCRZone(i);
     if (i == note || i == text || OverlapHeight(zone.rect, rect) <= 0) continue;
@@ -105,7 +130,7 @@ void ReadMarginNotesBesideText(const CPage& page, std::vector<int>& order) {
       const CZone& other = *page.OCRZone(i);
       if (i == note || !IsFoundText(other) || other.u_zone_ind != zone.u_zone_ind) continue;
       side = SideOf(zone.rect, other.rect, HeightBeside(page, note, i), dpi);
-      if (side != Beside::kNo && StandsInMargin(page, note, i, side)) text = i;
+      if (side != Beside::kNo && StandsInMargin(page, note, i, side, dpi)) text = i;
     }
     if (text == kNone || text_of[text] != kNone) continue;
     text_of[note] = text;

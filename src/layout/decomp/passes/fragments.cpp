@@ -225,7 +225,7 @@ void DecompChainLineFragments(DECOMPSTATE& state) {
     const bool left_column = DecompHasAlignedStackAbove(state, i, StackEdge::kLeft) ||
                              DecompHasAlignedStackAbove(state, i, StackEdge::kRight);
     if (left_column && DecompHasAlignedStackAbove(state, j)) continue;
-    if (DecompAreSideBySideColumns(state, i, j)) continue;
+    if (DecompAreSideBySideColumns(state, i, j) || DecompGutterRunsBeside(state, i, j)) continue;
     // A side note whose first line stands level with a line of the paragraph beside it, a gutter off, is no piece of
     // that line.
     if (DecompIsMarginNote(state, i, j) || DecompIsMarginNote(state, j, i)) continue;

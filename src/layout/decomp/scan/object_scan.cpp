@@ -621,21 +621,36 @@ class ObjectScan {
   // The band of the detected rule that a row of print stands on, when the object is one: a flat object, no higher
   // than a row of print with its rule, that leaves most of its box white, as letters along a rule do and a frame or a
   // grid does not, and that reaches beyond the band of the rule in it as far as the letters of small print stand high.
-  // The ragged edge of a thick or doubled rule reaches far less.
+  // The ragged edge of a thick or doubled rule reaches far less. Between a table's head and its first row, the head's
+  // tails reach down across the rule and the row's capitals up to it: then a row stands on each side, and each side
+  // is held to what one row may be.
   std::optional<RECT> BandOfRuleUnderPrint() const {
     constexpr int kSmallPrintParts = 12;  // of an inch: the height of the letters
     constexpr int kRowParts = 3;          // of an inch: the most that the row and its rule stand high
     constexpr int kFlatness = 10;         // the least ratio of length to height
+    constexpr int kRowsAround = 2;        // a row above the rule and one below
+    constexpr int kRingParts = 15;        // of its box: the most that a frame's outline leaves outside it
     // The object's own box: the rule test may have cut `curRect` down to the rule already.
     const RECT& box = state_.objBox;
     const RECT object{box.left * state_.cellW, box.top * state_.cellH, box.right * state_.cellW,
                       box.bottom * state_.cellH};
-    const bool flat = Width(object) >= kFlatness * Height(object) && kRowParts * Height(object) <= state_.inchY;
-    if (state_.objWidth <= state_.CellsX() || !flat || 2 * state_.objArea >= state_.objBoxArea) return std::nullopt;
+    const auto flat_for = [&](int height, int rows) {
+      return rows * Width(object) >= kFlatness * height && kRowParts * height <= rows * state_.inchY;
+    };
+    const bool one_row = flat_for(Height(object), 1);
+    if (state_.objWidth <= state_.CellsX() || !(one_row || flat_for(Height(object), kRowsAround)) ||
+        2 * state_.objArea >= state_.objBoxArea)
+      return std::nullopt;
     RECT band = object;
     if (DecompSnapToHLine(state_, image_, band) != LineSnap::kTrimmed) return std::nullopt;
-    const int reach = std::max(band.top - object.top, object.bottom - band.bottom);
+    const int above = band.top - object.top, below = object.bottom - band.bottom;
+    const int reach = std::max(above, below);
     if (kSmallPrintParts * reach < state_.inchY) return std::nullopt;
+    if (one_row) return band;
+    // A frame as low as two rows, a rule across its middle, is a ring round nearly all of its box and goes whole.
+    const bool ring = state_.objBoxArea - state_.objArea <= state_.objBoxArea / kRingParts;
+    const bool rows_on_both_sides = kSmallPrintParts * std::min(above, below) >= state_.inchY;
+    if (ring || !rows_on_both_sides || !flat_for(reach, 1)) return std::nullopt;
     return band;
   }
 
