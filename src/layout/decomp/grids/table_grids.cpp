@@ -220,9 +220,9 @@ std::optional<RECT> TableWithColumnBeside(const DECOMPSTATE& state, const DECOMP
   const int gap = std::max(column.rect.left - table.rect.right, table.rect.left - column.rect.right);
   const int reach = state.inchY / 4;
   if (&column == &table || !DecompIsTextBlock(column) || column.markFlags & kTextColumnPiece ||
-      column.lineCount < kLeastCells || gap <= 0 ||
-      2 * gap > 3 * state.inchX || column.rect.top < table.rect.top - reach ||
-      column.rect.bottom > table.rect.bottom + reach || !HoldsCellsOnRowsOf(state, table, column)) {
+      column.lineCount < kLeastCells || gap <= 0 || 2 * gap > 3 * state.inchX ||
+      column.rect.top < table.rect.top - reach || column.rect.bottom > table.rect.bottom + reach ||
+      !HoldsCellsOnRowsOf(state, table, column)) {
     return std::nullopt;
   }
   const auto blocks = state.UsedBlocks();
@@ -295,11 +295,14 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
     }
     state.columnCuts.fill(kNoColumnCut);
     state.columnTop = state.columnBottom = kNoColumnCut;
+    state.columnsAreLists = false;
     RETURN_IF_FAILED(BuildGrid(state, block, scope, force));
-    // The comments beside a listing stand in a column of their own, but each goes with the line it stands on.
+    // The comments beside a listing stand in a column of their own, but each goes with the line it stands on. A table
+    // held whole after it took in a column beside it is cut all the same where it turns out to be lists side by
+    // side: the column it took in was the items of a list whose marks the table's last column held.
     const bool is_listing = (block.markFlags & kTextListingNotes) != 0;
-    const bool is_text_columns =
-        state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() && !block.IsLocked() && !is_listing;
+    const bool is_text_columns = state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() &&
+                                 (!block.IsLocked() || state.columnsAreLists) && !is_listing;
     if (!is_text_columns || scope != GridScope::kPage) continue;
     const int pieces = static_cast<int>(std::ranges::count_if(state.columnCuts, [](int cut) { return cut >= 0; })) + 1;
     bool split = false;
