@@ -1891,7 +1891,7 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
 
 // A list's mark that begins a line, "(c)" or "(a)", is read as a copyright or an at sign where the recogniser took
 // the letter with a parenthesis, or both, for the sign's ring: "©)", "(©", "(©)", or the sign alone. No text opens a
-// line with a sign in parentheses. A sign alone that opens a line, a copyright sign or an "d'" misread, sits on the
+// line with a sign in parentheses. A sign alone that opens a line, a copyright sign or a misread "d'", sits on the
 // baseline, where the parentheses of a mark reach below it as descenders do.
 void ReadListMarksReadAsSigns(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr size_t kLongestMark = 3;
