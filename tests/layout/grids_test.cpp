@@ -388,6 +388,27 @@ TEST_F(Grids, ListsSideBySideAreColumns) {
     EXPECT_EQ(found.is_table, test.is_table) << test.name;
     for (size_t i = 0; i < test.cuts.size(); ++i) EXPECT_NEAR(state_.columnCuts[i], test.cuts[i], 7) << test.name;
   }
+  // A list whose items run on into a second column drawn at 200 dpi under a paragraph that the block took in, whose
+  // lines run across the gutter, the boxes as the segmentation gave them: the lists are the rows below the paragraph.
+  const std::vector<RECT> under_prose{
+      {240, 199, 1454, 227}, {200, 236, 1454, 263}, {200, 272, 889, 300}, {201, 331, 242, 357},  {264, 331, 595, 359},
+      {868, 331, 895, 358},  {933, 331, 1418, 359}, {201, 368, 235, 393}, {267, 369, 346, 389},  {934, 374, 1075, 389},
+      {201, 405, 239, 430},  {267, 405, 774, 431},  {868, 405, 904, 430}, {934, 405, 1151, 432}, {868, 441, 901, 467},
+      {934, 441, 1451, 469}, {267, 447, 375, 468},  {201, 478, 239, 503}, {267, 478, 549, 499},  {934, 479, 1096, 499},
+      {201, 515, 236, 540},  {267, 515, 735, 541},  {868, 515, 914, 540}, {934, 515, 1243, 536}, {267, 551, 430, 579},
+      {868, 551, 908, 577},  {933, 551, 1445, 573}, {201, 588, 234, 613}, {267, 588, 755, 615},  {934, 589, 982, 609},
+      {868, 624, 908, 650},  {934, 624, 1021, 646}, {267, 625, 335, 652}, {201, 661, 238, 687},  {267, 661, 778, 689},
+      {868, 661, 901, 687},  {934, 661, 1424, 689}, {201, 698, 240, 723}, {267, 698, 402, 719},  {934, 698, 1121, 719},
+      {201, 735, 228, 760},  {267, 735, 771, 761},  {267, 771, 327, 793}};
+  state_.columnCuts.fill(kNoColumnCut);
+  state_.columnTop = state_.columnBottom = kNoColumnCut;
+  const TextColumns lists =
+      DecompFindTextColumns(state_, {.rect = {200, 196, 1456, 796}, .charHeight = 25, .lineCount = 16}, under_prose);
+  EXPECT_FALSE(lists.is_table);
+  EXPECT_GT(state_.columnCuts[0], 778);
+  EXPECT_LT(state_.columnCuts[0], 868);
+  EXPECT_GT(state_.columnTop, 300);
+  EXPECT_LT(state_.columnTop, 331);
   // Three lists drawn at 300 dpi, numbered, in roman numerals and lettered, the boxes as the segmentation gave them:
   // the middle list's first three marks are lost to the block, and the white after the others makes no gap of its
   // own. The middle list is still a column.

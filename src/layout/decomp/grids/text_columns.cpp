@@ -962,8 +962,8 @@ std::vector<RECT> WordsOfPrint(const DECOMPSTATE& state, const DECOMPBLOCK& bloc
 // run of rows that cross no valley begins below it; the columns take in the rows next to the run that cross none of
 // the gutters where they are cut, as that line of each column was read across the gutter otherwise.
 //
-// The gutter of a list whose items run on into a second column, `of_a_list`, is cut as it stands: the whites between
-// the marks and the items of the two columns are no columns of their own.
+// The gutters of lists, `of_a_list`, of lists side by side or of a list whose items run on into a second column, are
+// cut as they stand: the whites between the marks and the items of the columns are no columns of their own.
 bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> block_words,
                                 const Valleys& found, bool of_a_list = false) {
   constexpr int kFewestColumnRows = 2;
@@ -972,7 +972,19 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   const std::span<const RECT> words = print;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
   const int most_river = RiverWidth(state, block, words);
-  const auto crosses = [&](const RECT& row) { return RowCrossesGaps(words, row, found.gaps, most_river); };
+  // A line of running text above or below a list's columns fills its measure and reaches into the middle of their
+  // gutter, a word space falling where it will; the lines of the lists keep out of it.
+  const auto reaches_into_gutter = [&](const RECT& row) {
+    return std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
+      const int margin = (gap.end - gap.start) / 4;
+      return std::ranges::any_of(words, [&](const RECT& word) {
+        return Inside(row, word) && word.left < gap.end - margin && word.right > gap.start + margin;
+      });
+    });
+  };
+  const auto crosses = [&](const RECT& row) {
+    return of_a_list ? reaches_into_gutter(row) : RowCrossesGaps(words, row, found.gaps, most_river);
+  };
   auto first = rows.end(), last = rows.end();
   for (auto row = rows.begin(); row != rows.end();) {
     const auto run = std::find_if_not(row, rows.end(), crosses), run_end = std::find_if(run, rows.end(), crosses);
@@ -989,7 +1001,7 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   }
   std::vector<ColumnGap> gutters = found.gaps;
   if (of_a_list) {
-    state.columnCuts[0] = (found.gaps.front().start + found.gaps.front().end) / 2;
+    for (size_t i = 0; i < found.gaps.size(); ++i) state.columnCuts[i] = (found.gaps[i].start + found.gaps[i].end) / 2;
   } else {
     TextProfile profile(inside, state.inchX);
     const Valleys columns =
@@ -1002,7 +1014,9 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
     }
     gutters = CutGaps(state, columns.gaps);
   }
-  const auto crosses_gutter = [&](const RECT& row) { return RowCrossesGaps(words, row, gutters, most_river); };
+  const auto crosses_gutter = [&](const RECT& row) {
+    return of_a_list ? reaches_into_gutter(row) : RowCrossesGaps(words, row, gutters, most_river);
+  };
   while (first != rows.begin() && !crosses_gutter(*(first - 1))) --first;
   while (last != rows.end() && !crosses_gutter(*last)) ++last;
   state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + first->top) / 2;
@@ -1383,6 +1397,18 @@ bool AreListsSideBySide(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<
   };
   for (size_t i = 0; i < apart.gaps.size(); ++i) {
     if (!followed_by_a_list(i)) return false;
+  }
+  // A paragraph above or below the lists that the block took in runs across their gutters: the lists are the rows
+  // between.
+  const auto reaches_into_a_gutter = [&](const RECT& word) {
+    return std::ranges::any_of(apart.gaps, [&](const ColumnGap& gap) {
+      const int margin = (gap.end - gap.start) / 4;
+      return word.left < gap.end - margin && word.right > gap.start + margin;
+    });
+  };
+  if (std::ranges::any_of(words, reaches_into_a_gutter)) {
+    state.columnsAreLists = AreTextColumnsBetweenLines(state, block, words, apart, true);
+    return state.columnsAreLists;
   }
   for (size_t i = 0; i < apart.gaps.size(); ++i) state.columnCuts[i] = (apart.gaps[i].start + apart.gaps[i].end) / 2;
   state.columnsAreLists = true;
