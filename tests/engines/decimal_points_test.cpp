@@ -205,6 +205,52 @@ TEST(ListNumbers, AnUnreadDotCloseAfterTheFiguresOfALinesFirstWordIsItsStop) {
   EXPECT_EQ(symbols.size(), 2U);
 }
 
+// A list's mark "(c)" or "(a)" opening a line of letters 30 pixels high on a baseline at row 130, read as a copyright
+// or an at sign with or without its parentheses, is the mark; a sign alone on the baseline opening a line, as a
+// copyright sign or a misread "d'" is, a sign with no word after it, and one beyond the alphabet stay as they were
+// read.
+TEST(ListMarks, AMarkReadAsACopyrightOrAnAtSignIsTheMark) {
+  TextLine line;
+  line.spine = {{100, 100, 600, 130}};
+  line.size = 30;
+  const struct {
+    const char* what;
+    std::u16string mark;
+    int bottom;  // of the sign's box
+    std::u16string word, alphabet, expected;
+  } cases[] = {
+      {"a copyright sign for the letter and its closing parenthesis", u"(©", 136, u"Tar", u"", u"(c) Tar"},
+      {"for the letter and its opening one", u"©)", 136, u"Tar", u"", u"(c) Tar"},
+      {"for the letter alone", u"(©)", 130, u"Tar", u"", u"(c) Tar"},
+      {"an at sign for the whole mark", u"@", 136, u"Oats", u"", u"(a) Oats"},
+      {"a copyright sign below the baseline", u"©", 137, u"Rope", u"", u"(c) Rope"},
+      {"a copyright sign on it", u"©", 130, u"Crown", u"", u"© Crown"},
+      {"before a year", u"©", 137, u"1990", u"", u"© 1990"},
+      {"with no word after it", u"(©)", 130, u"", u"", u"(©)"},
+      {"an at sign on the baseline", u"@", 130, u"Anjou", u"", u"@ Anjou"},
+      {"beyond the alphabet", u"@", 136, u"Oats", u"@Oats", u"@ Oats"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols;
+    int left = 100;
+    for (size_t i = 0; i < c.mark.size(); ++i, left += 25) {
+      const bool sign = c.mark[i] != u'(' && c.mark[i] != u')';
+      symbols.push_back(
+          {.code = c.mark[i], .starts_word = i == 0, .box = {left, 98, left + 18, sign ? c.bottom : 136}});
+    }
+    left += 40;
+    for (size_t i = 0; i < c.word.size(); ++i, left += 25) {
+      symbols.push_back({.code = c.word[i], .starts_word = i == 0, .box = {left, 100, left + 18, 130}});
+    }
+    ReadListMarksReadAsSigns(line, symbols, Alphabet{.characters = c.alphabet});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols)
+      codes += std::u16string(symbol.starts_word && !codes.empty(), u' ') + symbol.code;
+    EXPECT_EQ(codes, c.expected) << c.what;
+    EXPECT_TRUE(std::ranges::is_sorted(symbols, {}, [](const Symbol& symbol) { return symbol.box.left; })) << c.what;
+  }
+}
+
 // "g.” He" on a baseline at row 130, letters 30 pixels high, set as a face that kerns its closing quote over the stop
 // before it; the recogniser read the quote alone, and gave the stop to the box of the quote or of the letter.
 TEST(StopsUnderClosingQuotes, AStopUnderTheQuoteIsRead) {

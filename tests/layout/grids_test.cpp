@@ -388,6 +388,27 @@ TEST_F(Grids, ListsSideBySideAreColumns) {
     EXPECT_EQ(found.is_table, test.is_table) << test.name;
     for (size_t i = 0; i < test.cuts.size(); ++i) EXPECT_NEAR(state_.columnCuts[i], test.cuts[i], 7) << test.name;
   }
+  // A list whose items run on into a second column drawn at 200 dpi under a paragraph that the block took in, whose
+  // lines run across the gutter, the boxes as the segmentation gave them: the lists are the rows below the paragraph.
+  const std::vector<RECT> under_prose{
+      {240, 199, 1454, 227}, {200, 236, 1454, 263}, {200, 272, 889, 300}, {201, 331, 242, 357},  {264, 331, 595, 359},
+      {868, 331, 895, 358},  {933, 331, 1418, 359}, {201, 368, 235, 393}, {267, 369, 346, 389},  {934, 374, 1075, 389},
+      {201, 405, 239, 430},  {267, 405, 774, 431},  {868, 405, 904, 430}, {934, 405, 1151, 432}, {868, 441, 901, 467},
+      {934, 441, 1451, 469}, {267, 447, 375, 468},  {201, 478, 239, 503}, {267, 478, 549, 499},  {934, 479, 1096, 499},
+      {201, 515, 236, 540},  {267, 515, 735, 541},  {868, 515, 914, 540}, {934, 515, 1243, 536}, {267, 551, 430, 579},
+      {868, 551, 908, 577},  {933, 551, 1445, 573}, {201, 588, 234, 613}, {267, 588, 755, 615},  {934, 589, 982, 609},
+      {868, 624, 908, 650},  {934, 624, 1021, 646}, {267, 625, 335, 652}, {201, 661, 238, 687},  {267, 661, 778, 689},
+      {868, 661, 901, 687},  {934, 661, 1424, 689}, {201, 698, 240, 723}, {267, 698, 402, 719},  {934, 698, 1121, 719},
+      {201, 735, 228, 760},  {267, 735, 771, 761},  {267, 771, 327, 793}};
+  state_.columnCuts.fill(kNoColumnCut);
+  state_.columnTop = state_.columnBottom = kNoColumnCut;
+  const TextColumns lists =
+      DecompFindTextColumns(state_, {.rect = {200, 196, 1456, 796}, .charHeight = 25, .lineCount = 16}, under_prose);
+  EXPECT_FALSE(lists.is_table);
+  EXPECT_GT(state_.columnCuts[0], 778);
+  EXPECT_LT(state_.columnCuts[0], 868);
+  EXPECT_GT(state_.columnTop, 300);
+  EXPECT_LT(state_.columnTop, 331);
   // Three lists drawn at 300 dpi, numbered, in roman numerals and lettered, the boxes as the segmentation gave them:
   // the middle list's first three marks are lost to the block, and the white after the others makes no gap of its
   // own. The middle list is still a column.
@@ -406,6 +427,57 @@ TEST_F(Grids, ListsSideBySideAreColumns) {
   EXPECT_FALSE(found.is_table);
   EXPECT_NEAR(state_.columnCuts[0], 825, 7);
   EXPECT_NEAR(state_.columnCuts[1], 1483, 7);
+}
+
+// Three lists side by side drawn at 300 dpi, lettered, in roman numerals and numbered in roman capitals, their items
+// of one to three lines, the boxes as the segmentation gave them: the marks and the gutters stand at distances that
+// may pass for the channels of a grid of characters, and the last list has more rows under its items' first words
+// than rows with a mark. The block is three lists. A list whose items run on from a first column into a second under
+// a paragraph across both shows no gutter but its marks' whites in the block's profile: it is cut at the gutter of
+// the rows of its two columns, below the paragraph.
+TEST_F(Grids, ListsOfItemsOfSeveralLinesAreColumns) {
+  const std::vector<RECT> three_lists{
+      {302, 1588, 350, 1626},   {929, 1588, 958, 1626},   {404, 1589, 534, 1620},   {1027, 1589, 1157, 1620},
+      {1658, 1589, 2078, 1620}, {302, 1643, 348, 1681},   {929, 1643, 968, 1681},   {402, 1644, 545, 1675},
+      {1027, 1644, 1250, 1675}, {1657, 1644, 2088, 1682}, {302, 1698, 348, 1736},   {929, 1698, 978, 1736},
+      {404, 1699, 683, 1730},   {1029, 1699, 1285, 1730}, {1558, 1699, 1586, 1730}, {1656, 1699, 2068, 1737},
+      {302, 1753, 352, 1791},   {929, 1753, 979, 1791},   {404, 1754, 744, 1792},   {1031, 1754, 1143, 1792},
+      {1657, 1754, 1986, 1792}, {929, 1808, 968, 1846},   {401, 1809, 813, 1840},   {1027, 1809, 1369, 1840},
+      {1558, 1809, 1597, 1840}, {1656, 1809, 1932, 1847}, {1028, 1864, 1446, 1895}, {1656, 1864, 2001, 1895},
+      {403, 1873, 479, 1895},   {302, 1918, 345, 1956},   {404, 1919, 824, 1957},   {1028, 1919, 1118, 1950},
+      {1655, 1928, 1847, 1957}, {302, 1973, 345, 2011},   {929, 1973, 979, 2011},   {404, 1974, 618, 2005},
+      {1027, 1974, 1423, 2012}, {1558, 1974, 1599, 2005}, {1656, 1974, 2018, 2005}, {1030, 2029, 1437, 2067},
+      {1655, 2029, 1984, 2067}, {1554, 2084, 1587, 2115}, {1656, 2084, 2047, 2115}, {1657, 2139, 2014, 2170},
+      {1554, 2194, 1602, 2225}, {1656, 2194, 1733, 2225}};
+  state_.columnCuts.fill(kNoColumnCut);
+  TextColumns found = DecompFindTextColumns(state_, {.charHeight = 33, .lineCount = 12}, three_lists);
+  EXPECT_FALSE(found.is_table);
+  EXPECT_NEAR(state_.columnCuts[0], 875, 7);
+  EXPECT_NEAR(state_.columnCuts[1], 1501, 7);
+  EXPECT_TRUE(state_.columnsAreLists);
+
+  const std::vector<RECT> run_on{
+      {362, 299, 2180, 339},  {301, 354, 2179, 394},   {301, 409, 2179, 449},  {301, 464, 1610, 504},
+      {303, 552, 348, 592},   {401, 552, 580, 584},    {1303, 552, 1334, 592}, {1403, 552, 2003, 592},
+      {303, 607, 348, 647},   {401, 607, 1169, 647},   {1303, 607, 1359, 647}, {1403, 607, 2146, 647},
+      {402, 662, 616, 702},   {1402, 662, 1680, 702},  {303, 717, 346, 757},   {403, 717, 692, 749},
+      {1303, 717, 1348, 757}, {1404, 717, 2110, 757},  {303, 772, 348, 812},   {403, 772, 970, 804},
+      {1402, 780, 1546, 812}, {303, 827, 347, 867},    {403, 827, 769, 859},   {1303, 827, 1347, 867},
+      {1403, 827, 1731, 859}, {303, 882, 337, 922},    {402, 882, 722, 922},   {1303, 882, 1348, 922},
+      {1404, 882, 1751, 922}, {303, 937, 348, 977},    {402, 937, 1095, 977},  {303, 992, 348, 1032},
+      {402, 992, 1130, 1032}, {401, 1047, 558, 1087},  {303, 1102, 334, 1142}, {403, 1102, 730, 1142},
+      {303, 1157, 335, 1197}, {402, 1157, 1141, 1197}, {401, 1212, 906, 1252}, {303, 1267, 347, 1307},
+      {401, 1267, 948, 1307}};
+  state_.columnCuts.fill(kNoColumnCut);
+  state_.columnTop = state_.columnBottom = kNoColumnCut;
+  const DECOMPBLOCK block{.rect = {300, 296, 2180, 1308}, .charHeight = 39, .lineCount = 18};
+  found = DecompFindTextColumns(state_, block, run_on);
+  EXPECT_FALSE(found.is_table);
+  EXPECT_GT(state_.columnCuts[0], 1169);
+  EXPECT_LT(state_.columnCuts[0], 1303);
+  EXPECT_EQ(state_.columnCuts[1], kNoColumnCut);
+  EXPECT_GT(state_.columnTop, 504);
+  EXPECT_LT(state_.columnTop, 552);
 }
 
 // Rows of type whose letters all have one width, set from `lines` at 22 pixels a letter: a box for each run of letters

@@ -120,6 +120,37 @@ TEST(Segmentation, ADinkusOfSmallMarksIsALineOfItsOwn) {
   }
 }
 
+// A list's marks made of thin strokes alone, brackets and stems each too narrow for a letter, start lines of their own
+// as a letter does: "(i)" and "(ii)" set far before their items were lost, and the items read without them. A stroke
+// alone, or strokes as tall as a rule down a table, start none.
+TEST(Segmentation, AListsMarkOfThinStrokesIsALine) {
+  for (const char* face : {"LiberationSans-Regular", "LiberationSerif-Regular"}) {
+    PagePainter page(900, 420);
+    std::vector<RECT> marks;
+    int y = 60;
+    for (const char* mark : {"(i)", "(ii)", "(iii)", "II.", "(l)"}) {
+      marks.push_back(page.Line(100, y, mark, {.font = face}));
+      page.Line(500, y, "Timber", {.font = face});
+      y += 70;
+    }
+    Segmentation result;
+    ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 300), nullptr, {.exclude_border_objects = true}, result),
+              REC_OK);
+    for (const RECT& mark : marks) {
+      const auto holds_mark = [&](const DECOMPSEGM& segment) { return Contains(segment.rect, Center(mark)); };
+      EXPECT_TRUE(std::ranges::any_of(result.segments, holds_mark)) << face << " " << mark.top;
+    }
+  }
+  PagePainter page(600, 300);
+  page.Fill({100, 40, 104, 80});
+  page.Fill({300, 40, 304, 80});
+  page.Fill({400, 20, 404, 200});
+  page.Fill({410, 20, 414, 200});
+  Segmentation result;
+  ASSERT_EQ(DecompSegment(*ToImage(page.Pixels(), 1, 300), nullptr, {.exclude_border_objects = true}, result), REC_OK);
+  EXPECT_TRUE(result.segments.empty());
+}
+
 // The asterisks of a dinkus, which thresholding broke at the thin middle where their arms cross: beside each low
 // middle piece stand stems too small to be characters, or each asterisk is specks alone; at 300 dpi its five arms are
 // pieces as large as the smallest character, two pixels apart. The pieces of each mark are joined again, and the

@@ -2102,6 +2102,55 @@ TEST_F(Tables, ATableThatTakesPartOfAReadLineIsTold) {
   }
 }
 
+// A table found from the letters over lists that the zones set side by side, their items level from list to list, is
+// not kept: the lists are read list by list. Over zones whose lines begin with words, as a table's columns of names
+// and goods, or over one list alone, it is a table.
+TEST_F(Tables, ATableOverListsSideBySideIsTold) {
+  const RECT table{100, 100, 1500, 600};
+  // The lines of a zone at `left`, one to a row from the table's top, each its first word and a second one.
+  const auto zone = [](int index, int left, std::initializer_list<std::u16string_view> first_words) {
+    std::vector<LETTER> letters;
+    int top = 120;
+    for (const std::u16string_view word : first_words) {
+      int x = left;
+      for (const char16_t code : word) letters.push_back(PlacedLetter(x += 20, top, 18, index, code));
+      letters.back().layout = POS_WORD_END;
+      letters.push_back(PlacedLetter(x += 20, top, 18, index, u' '));
+      for (const char16_t code : std::u16string_view(u"Tar"))
+        letters.push_back(PlacedLetter(x += 20, top, 18, index, code));
+      letters.back().layout = POS_LINE_END | POS_WORD_END;
+      top += 60;
+    }
+    return letters;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::vector<LETTER>> zones;
+    bool lists;
+  } cases[] = {
+      {"two lists", {zone(0, 100, {u"(a)", u"(b)", u"(c)", u"(d)"}), zone(1, 800, {u"1.", u"2.", u"3.", u"4."})}, true},
+      {"three lists, an item of two lines",
+       {zone(0, 100, {u"a)", u"b)", u"Salt", u"c)"}), zone(1, 600, {u"(i)", u"(ii)", u"(iii)"}),
+        zone(2, 1100, {u"\u2022", u"\u2022", u"\u2022"})},
+       true},
+      {"names beside goods",
+       {zone(0, 100, {u"Ashford", u"Kelso", u"Upwey"}), zone(1, 800, {u"Iron", u"Salt", u"Wool"})},
+       false},
+      {"a list beside names",
+       {zone(0, 100, {u"(a)", u"(b)", u"(c)"}), zone(1, 800, {u"Iron", u"Salt", u"Wool"})},
+       false},
+      {"one list", {zone(0, 100, {u"(a)", u"(b)", u"(c)", u"(d)"})}, false},
+      {"figures with their units",
+       {zone(0, 100, {u"12", u"40", u"7"}), zone(1, 800, {u"cwt.", u"lb.", u"oz."})},
+       false},
+  };
+  for (const auto& test : cases) {
+    std::vector<LETTER> letters;
+    for (const auto& each : test.zones) letters.insert(letters.end(), each.begin(), each.end());
+    EXPECT_EQ(JoinsListsSideBySide(letters, table), test.lists) << test.what;
+  }
+}
+
 TEST_F(Tables, SubtractingRectanglesLeavesTheFreeParts) {
   const RECT a{0, 0, 100, 100};
   EXPECT_EQ(SubtractRect(a, {200, 200, 300, 300}).size(), 1u);

@@ -1853,6 +1853,7 @@ void ReadStemsJoinedBySerifs(const TextLine& line, std::vector<Symbol>& symbols)
 }
 
 constexpr char16_t kDegreeSign = u'\u00B0';
+constexpr char16_t kCopyrightSign = u'\u00A9';
 
 void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
   if (!alphabet.Allows(u'0')) return;
@@ -1908,6 +1909,51 @@ void ReadLoneBarsOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, 
     bar.alternatives.insert(bar.alternatives.begin(), bar.code);
     std::erase(bar.alternatives, u'I');
     bar.code = u'I';
+  }
+}
+
+// A list's mark that begins a line, "(c)" or "(a)", is read as a copyright or an at sign where the recogniser took
+// the letter with a parenthesis, or both, for the sign's ring: "©)", "(©", "(©)", or the sign alone. No text opens a
+// line with a sign in parentheses. A sign alone that opens a line, a copyright sign or a misread "d'", sits on the
+// baseline, where the parentheses of a mark reach below it as descenders do.
+void ReadListMarksReadAsSigns(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr size_t kLongestMark = 3;
+  size_t end = 1;
+  while (end < symbols.size() && !symbols[end].starts_word) ++end;
+  if (symbols.empty() || end > kLongestMark || end == symbols.size() || !isalpha_uni(symbols[end].code)) return;
+  const bool opened = symbols.front().code == u'(', closed = symbols[end - 1].code == u')';
+  if (end != size_t{1} + opened + closed) return;
+  Symbol& sign = symbols[opened];
+  const char16_t letter = sign.code == kCopyrightSign ? u'c' : sign.code == u'@' ? u'a' : 0;
+  if (!letter || !alphabet.Allows(letter) || !alphabet.Allows(u'(') || !alphabet.Allows(u')')) return;
+  if (!opened && !closed) {
+    if (line.size <= 0 || IsEmpty(sign.box)) return;
+    const int baseline = line.BaselineAt(Center(sign.box).x);
+    if (sign.box.bottom - baseline <= kFarthestStemFoot * line.size) return;
+  }
+  sign.alternatives.insert(sign.alternatives.begin(), sign.code);
+  std::erase(sign.alternatives, letter);
+  sign.code = letter;
+  // The parentheses that the sign's box took in are set at its sides.
+  const int third = Width(sign.box) / 3;
+  Symbol bracket = sign;
+  bracket.alternatives.clear();
+  bracket.starts_word = false;
+  if (!closed) {
+    bracket.code = u')';
+    bracket.box.left = bracket.body.left = sign.box.right - third;
+    sign.box.right = sign.body.right = bracket.box.left;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(opened) + 1, bracket);
+  }
+  if (!opened) {
+    Symbol& letter_symbol = symbols.front();
+    bracket.code = u'(';
+    bracket.box = bracket.body = letter_symbol.box;
+    bracket.box.right = bracket.body.right = letter_symbol.box.left + third;
+    bracket.starts_word = letter_symbol.starts_word;
+    letter_symbol.box.left = letter_symbol.body.left = bracket.box.right;
+    letter_symbol.starts_word = false;
+    symbols.insert(symbols.begin(), bracket);
   }
 }
 
@@ -5442,6 +5488,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadApostrophesOfElidedWords(symbols, line.blobs, alphabet);
   ReadZerosOnTheBaseline(line, symbols, alphabet);
   ReadLoneBarsOnTheBaseline(line, symbols, alphabet);
+  ReadListMarksReadAsSigns(line, symbols, alphabet);
   ReadLoneMarksAtTheXHeightAsLetters(line, symbols, alphabet);
   ReadRaisedDotsAsAnoTeleia(line, symbols, alphabet);
   ReadQuestionMarksReadAsColons(line, symbols, alphabet);

@@ -309,6 +309,11 @@ void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol
 // holds it. The figure's box gives the dot back. The symbols' boxes are on the page.
 void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
+// A list's mark "(c)" or "(a)" that opens a line before a word, read as a copyright or an at sign with or without one
+// of its parentheses, is read as the mark, its parentheses set at the sign's sides. A sign alone is the mark only where
+// it reaches below the baseline as parentheses do. The symbols' boxes are on the page.
+void ReadListMarksReadAsSigns(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // After an abbreviation that ends a word before a comma ("ff.,", "etc.,"), the recogniser now and then reads the stop
 // and the comma as one of them: in small print their two dots look like one mark. A solid dot on the baseline and a
 // comma close after it, the ink of a stop or a comma read after a letter and of nothing else beside it that no other

@@ -206,6 +206,8 @@ struct DECOMPSTATE : DecompOptions, DecompUnits, DecompBitmaps, DecompScanFields
   // The rows that those columns take up, when lines above or below them run across their gaps; kNoColumnCut when
   // the columns fill the block from its top to its bottom.
   int columnTop = kNoColumnCut, columnBottom = kNoColumnCut;
+  // The cuts part lists set side by side, which a table held whole would read row by row across.
+  bool columnsAreLists = false;
 
   DecompCopies copies;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "geometry/regions/dinkus.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr int kMaxSeedHeightLimit = 20;  // pixels
 constexpr int kLeaderMarks = 3;          // so many dots in a row are a leader, and a line of their own
 constexpr int kMinIntrudedChars = 5;
+constexpr int kMaxStrokeAspect = 3;  // a stroke is this many times higher than wide, or more
 constexpr int kMarkGapDivisor = 10;  // an inch over this is the widest gap after a small mark in a line
 // An inch over this is the widest gap between two dots of a leader, and between a leader and its neighbours. A
 // typesetter's leader of full stops set a blank apart on each side, as a contents page in 12-point type is set, leaves
@@ -62,9 +64,45 @@ class LineAssembler {
   bool CanSeed(int c) const {
     if (!table_.IsFree(c)) return false;
     const RECT& box = table_.CharBox(c);
+    const int min_height = std::min(dpi_.cy / 25, kMaxSeedHeightLimit);
     return !options_.letter_shaped_seeds || marks_of_dinkus_ ||
-           (table_.HasLetterShape(box, std::min(dpi_.cy / 25, kMaxSeedHeightLimit)) &&
-            table_.CannotBeBorderObject(box));
+           (table_.HasLetterShape(box, min_height) && table_.CannotBeBorderObject(box)) ||
+           IsWordOfStrokes(c, min_height);
+  }
+
+  // Whether the character is one of a few thin upright strokes set a letter's gap apart, with no letter beside them,
+  // that stand together as a letter does: a list's mark "(i)", "(ii)" or "(l)", or a roman "II", whose brackets and
+  // stems are each too narrow for a letter. No stroke of them could start a line, and the mark was lost, its item
+  // read without it. The strokes of a rule stand alone or far apart.
+  bool IsWordOfStrokes(int c, int min_height) const {
+    constexpr int kMostStrokes = 6;
+    constexpr int kGapOfHeight = 2;  // parts of the stroke's height: the widest white between two strokes of a mark
+    const RECT& box = table_.CharBox(c);
+    const int height = Height(box);
+    if (height < min_height || height > dpi_.cy / 4 || Width(box) * kMaxStrokeAspect > height) return false;
+    const auto level = [&](const RECT& other) {
+      return 2 * OverlapHeight(box, other) >= std::min(height, Height(other));
+    };
+    RECT word = box;
+    int strokes = 1;
+    for (bool grown = true; std::exchange(grown, false);) {
+      for (int k = table_.FirstCharEndingBelow(box.top); k < table_.CharCount(); ++k) {
+        const RECT& other = table_.CharBox(k);
+        if (other.bottom > box.bottom + height) break;
+        const int gap = std::max(other.left - word.right, word.left - other.right);
+        // A full stop after the mark, or the dot of an "i", is too small to tell.
+        if (k == c || !level(other) || gap > height / kGapOfHeight || Contains(word, other) ||
+            Height(other) < min_height) {
+          continue;
+        }
+        if (!table_.IsFree(k) || Width(other) * kMaxStrokeAspect > Height(other) || ++strokes > kMostStrokes) {
+          return false;
+        }
+        word = BoundingBox(word, other);
+        grown = true;
+      }
+    }
+    return strokes >= 2 && table_.HasLetterShape(word, min_height) && table_.CannotBeBorderObject(word);
   }
 
   int NextLineSeed() {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
+#include <string_view>
 
 #include "layout/tables/table_zones.h"
 #include "page/letters/letter_store.h"
@@ -133,6 +135,57 @@ bool CutsReadLine(std::span<const LETTER> letters, const RECT& table) {
     if (line_ends) inside = beside = false;
   }
   return false;
+}
+
+namespace {
+
+// Whether a line's first word is a list's mark: a bullet or a dash alone, or a few letters or figures closed by a
+// parenthesis or a stop, opened by one or not: "(a)", "(iv)", "1.", "b)".
+bool IsListMark(std::u16string_view word) {
+  constexpr size_t kLongestMark = 6;
+  if (word.size() == 1) return word[0] == u'\u2022' || word[0] == u'\u2013' || word[0] == u'-' || word[0] == u'*';
+  if (word.size() < 2 || word.size() > kLongestMark || (word.back() != u')' && word.back() != u'.')) return false;
+  const std::u16string_view inside = word.substr(word.front() == u'(', word.size() - 1 - (word.front() == u'('));
+  return !inside.empty() && std::ranges::all_of(inside, [](char16_t code) {
+    return (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z');
+  });
+}
+
+}  // namespace
+
+bool JoinsListsSideBySide(std::span<const LETTER> letters, const RECT& table) {
+  constexpr int kFewestMarks = 3;
+  struct Zone {
+    int lines = 0, marks = 0;
+  };
+  std::vector<std::pair<int, Zone>> zones;  // the zones whose lines stand in the table
+  std::u16string first_word;
+  bool in_table = false, first_word_done = false;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    const LETTER& letter = letters[i];
+    if (letter.code && !IsSpace(letter)) {
+      const int x = letter.left + letter.width / 2, y = letter.top + letter.height / 2;
+      in_table = in_table || (x >= table.left && x < table.right && y >= table.top && y < table.bottom);
+      if (!first_word_done) first_word += letter.code;
+    } else if (!first_word.empty()) {
+      first_word_done = true;
+    }
+    if (EndsWord(letter) && !first_word.empty()) first_word_done = true;
+    const bool line_ends = EndsLine(letter) || i + 1 == letters.size() || letters[i + 1].zone != letter.zone;
+    if (!line_ends) continue;
+    if (in_table && !first_word.empty()) {
+      auto zone = std::ranges::find(zones, static_cast<int>(letter.zone), &std::pair<int, Zone>::first);
+      if (zone == zones.end()) zone = zones.insert(zones.end(), {letter.zone, {}});
+      ++zone->second.lines;
+      zone->second.marks += IsListMark(first_word);
+    }
+    first_word.clear();
+    in_table = first_word_done = false;
+  }
+  const auto is_list = [](const std::pair<int, Zone>& zone) {
+    return zone.second.marks >= kFewestMarks && 2 * zone.second.marks >= zone.second.lines;
+  };
+  return zones.size() >= 2 && std::ranges::all_of(zones, is_list);
 }
 
 std::vector<RECT> SubtractRect(const RECT& a, const RECT& b) {

@@ -136,10 +136,12 @@ RECERR FindNonGriddedTablesInAutoZones(CPage& page) {
 }
 
 // The page's lines were read whole across a zone; a table that takes a part of them missed columns of its rows, and
-// the lines stay as they were read.
+// the lines stay as they were read. Lists side by side stay lists.
 void DropTablesThatCutReadLines(CPage& page, int first_new) {
   for (int z = page.OCRZoneCount() - 1; z >= first_new; --z) {
-    if (CutsReadLine(page.GetLetters().Letters(), page.OCRZone(z)->rect)) page.DeleteOCRZone(z);
+    const std::span<const LETTER> letters = page.GetLetters().Letters();
+    const RECT& table = page.OCRZone(z)->rect;
+    if (CutsReadLine(letters, table) || JoinsListsSideBySide(letters, table)) page.DeleteOCRZone(z);
   }
 }
 

@@ -44,6 +44,10 @@ void CutTableOutOfTextZones(CPage& page, int& table);
 // lies in the table and another beside it, level with the table's rows. Cut out of its zone, such a table would write
 // the cells it missed as lines of their own, away from the rest of their rows.
 bool CutsReadLine(std::span<const LETTER> letters, const RECT& table);
+// Whether a table found from the recognised letters takes in lists that the zones set side by side, a column gap
+// apart: two zones or more whose lines in the table begin with a list's mark, half of them at least. Their items stand
+// level from list to list, as a table's rows do, but the lists are read list by list.
+bool JoinsListsSideBySide(std::span<const LETTER> letters, const RECT& table);
 // The rectangle grown to the space around it that the letters leave free.
 RECT GrowRectToFreeSpace(const RECT& rect, std::span<const LETTER> letters);
 // The parts of `a` outside `b`: at most four.

@@ -211,15 +211,18 @@ bool HoldsCellsOnRowsOf(const DECOMPSTATE& state, const DECOMPBLOCK& table, cons
 // The rectangle of a table with the column beside it that the block engine left apart, as a column of amounts set
 // flush right: a block of at least three cells on the table's rows, within an inch and a half of its side and no
 // higher than its rows reach. Blocks the joined rectangle cuts into join too when they hold cells on the rows, as a
-// title over the column does; any other block refuses the join.
+// title over the column does; any other block refuses the join. A column that the grid pass has just cut from a
+// block of columns is a column of text, as lists side by side are, whose short items stand level with the rows of
+// the list beside them: joined, the lists would be read row by row across.
 std::optional<RECT> TableWithColumnBeside(const DECOMPSTATE& state, const DECOMPBLOCK& table,
                                           const DECOMPBLOCK& column) {
   constexpr int kLeastCells = 3;
   const int gap = std::max(column.rect.left - table.rect.right, table.rect.left - column.rect.right);
   const int reach = state.inchY / 4;
-  if (&column == &table || !DecompIsTextBlock(column) || column.lineCount < kLeastCells || gap <= 0 ||
-      2 * gap > 3 * state.inchX || column.rect.top < table.rect.top - reach ||
-      column.rect.bottom > table.rect.bottom + reach || !HoldsCellsOnRowsOf(state, table, column)) {
+  if (&column == &table || !DecompIsTextBlock(column) || column.markFlags & kTextColumnPiece ||
+      column.lineCount < kLeastCells || gap <= 0 || 2 * gap > 3 * state.inchX ||
+      column.rect.top < table.rect.top - reach || column.rect.bottom > table.rect.bottom + reach ||
+      !HoldsCellsOnRowsOf(state, table, column)) {
     return std::nullopt;
   }
   const auto blocks = state.UsedBlocks();
@@ -228,7 +231,7 @@ std::optional<RECT> TableWithColumnBeside(const DECOMPSTATE& state, const DECOMP
       return DecompIsTextBlock(block) && IsOverlapRects(joined, block.rect) && !Contains(joined, block.rect);
     });
     if (cut == blocks.end()) return joined;
-    if (!HoldsCellsOnRowsOf(state, table, *cut)) return std::nullopt;
+    if (cut->markFlags & kTextColumnPiece || !HoldsCellsOnRowsOf(state, table, *cut)) return std::nullopt;
     joined = BoundingBox(joined, cut->rect);
   }
 }
@@ -292,11 +295,14 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
     }
     state.columnCuts.fill(kNoColumnCut);
     state.columnTop = state.columnBottom = kNoColumnCut;
+    state.columnsAreLists = false;
     RETURN_IF_FAILED(BuildGrid(state, block, scope, force));
-    // The comments beside a listing stand in a column of their own, but each goes with the line it stands on.
+    // The comments beside a listing stand in a column of their own, but each goes with the line it stands on. A table
+    // held whole after it took in a column beside it is cut all the same where it turns out to be lists side by
+    // side: the column it took in was the items of a list whose marks the table's last column held.
     const bool is_listing = (block.markFlags & kTextListingNotes) != 0;
-    const bool is_text_columns =
-        state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() && !block.IsLocked() && !is_listing;
+    const bool is_text_columns = state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() &&
+                                 (!block.IsLocked() || state.columnsAreLists) && !is_listing;
     if (!is_text_columns || scope != GridScope::kPage) continue;
     const int pieces = static_cast<int>(std::ranges::count_if(state.columnCuts, [](int cut) { return cut >= 0; })) + 1;
     bool split = false;

@@ -961,15 +961,30 @@ std::vector<RECT> WordsOfPrint(const DECOMPSTATE& state, const DECOMPBLOCK& bloc
 // A line of the columns may cross a valley that the spaces of the other lines leave by chance in a column, and the
 // run of rows that cross no valley begins below it; the columns take in the rows next to the run that cross none of
 // the gutters where they are cut, as that line of each column was read across the gutter otherwise.
+//
+// The gutters of lists, `of_a_list`, of lists side by side or of a list whose items run on into a second column, are
+// cut as they stand: the whites between the marks and the items of the columns are no columns of their own.
 bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> block_words,
-                                const Valleys& found) {
+                                const Valleys& found, bool of_a_list = false) {
   constexpr int kFewestColumnRows = 2;
   if (found.gaps.empty() || found.gaps.size() > kMaxColumnCuts) return false;
   const std::vector<RECT> print = WordsOfPrint(state, block, block_words);
   const std::span<const RECT> words = print;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
   const int most_river = RiverWidth(state, block, words);
-  const auto crosses = [&](const RECT& row) { return RowCrossesGaps(words, row, found.gaps, most_river); };
+  // A line of running text above or below a list's columns fills its measure and reaches into the middle of their
+  // gutter, a word space falling where it will; the lines of the lists keep out of it.
+  const auto reaches_into_gutter = [&](const RECT& row) {
+    return std::ranges::any_of(found.gaps, [&](const ColumnGap& gap) {
+      const int margin = (gap.end - gap.start) / 4;
+      return std::ranges::any_of(words, [&](const RECT& word) {
+        return Inside(row, word) && word.left < gap.end - margin && word.right > gap.start + margin;
+      });
+    });
+  };
+  const auto crosses = [&](const RECT& row) {
+    return of_a_list ? reaches_into_gutter(row) : RowCrossesGaps(words, row, found.gaps, most_river);
+  };
   auto first = rows.end(), last = rows.end();
   for (auto row = rows.begin(); row != rows.end();) {
     const auto run = std::find_if_not(row, rows.end(), crosses), run_end = std::find_if(run, rows.end(), crosses);
@@ -984,17 +999,24 @@ bool AreTextColumnsBetweenLines(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   for (const RECT& word : words) {
     if (word.top >= top && word.bottom <= bottom) inside.push_back(word);
   }
-  TextProfile profile(inside, state.inchX);
-  const Valleys columns =
-      FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
-  // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
-  // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
-  if (columns.bins.empty() || !(AreTextColumns(state, block, inside, profile, columns) ||
-                                AreTextColumnsPastWordSpaces(state, block, inside, profile, columns))) {
-    return false;
+  std::vector<ColumnGap> gutters = found.gaps;
+  if (of_a_list) {
+    for (size_t i = 0; i < found.gaps.size(); ++i) state.columnCuts[i] = (found.gaps[i].start + found.gaps[i].end) / 2;
+  } else {
+    TextProfile profile(inside, state.inchX);
+    const Valleys columns =
+        FindValleys(profile, block.charHeight, std::min(static_cast<int>(last - first), kLinesOfDepth));
+    // The gap is as deep as the block's lines that no line crosses, which its valley in the whole block's profile
+    // showed; the many narrow dips between words of justified lines leave the profile's contrast low all the same.
+    if (columns.bins.empty() || !(AreTextColumns(state, block, inside, profile, columns) ||
+                                  AreTextColumnsPastWordSpaces(state, block, inside, profile, columns))) {
+      return false;
+    }
+    gutters = CutGaps(state, columns.gaps);
   }
-  const std::vector<ColumnGap> gutters = CutGaps(state, columns.gaps);
-  const auto crosses_gutter = [&](const RECT& row) { return RowCrossesGaps(words, row, gutters, most_river); };
+  const auto crosses_gutter = [&](const RECT& row) {
+    return of_a_list ? reaches_into_gutter(row) : RowCrossesGaps(words, row, gutters, most_river);
+  };
   while (first != rows.begin() && !crosses_gutter(*(first - 1))) --first;
   while (last != rows.end() && !crosses_gutter(*last)) ++last;
   state.columnTop = first == rows.begin() ? block.rect.top : ((first - 1)->bottom + first->top) / 2;
@@ -1012,7 +1034,8 @@ struct RowRun {
 // the longest such run of rows that is not all of them: the gutter of a passage of columns that paragraphs above or
 // below it took into one block. Its few rows leave no valley in the profile of the whole block, whose lines run across
 // the gutter, or only the chance valley that a river of word spaces leaves through those lines.
-std::optional<RowRun> LongestRunOfRowsWithAWhite(std::span<const RECT> words, int char_height) {
+std::optional<RowRun> LongestRunOfRowsWithAWhite(std::span<const RECT> words, int char_height,
+                                                 std::span<const ColumnGap> indents) {
   constexpr ptrdiff_t kFewestRows = 2;
   const std::vector<RECT> rows = DecompRows({words.begin(), words.end()});
   std::vector<std::vector<ColumnGap>> whites;
@@ -1025,7 +1048,10 @@ std::optional<RowRun> LongestRunOfRowsWithAWhite(std::span<const RECT> words, in
     std::vector<ColumnGap>& white = whites.emplace_back();
     int reach = inside.empty() ? 0 : inside.front().right;
     for (const RECT& word : inside) {
-      if (word.left - reach >= char_height) white.push_back({reach, word.left});
+      const auto in_an_indent = [&](const ColumnGap& indent) { return reach < indent.end && word.left > indent.start; };
+      if (word.left - reach >= char_height && std::ranges::none_of(indents, in_an_indent)) {
+        white.push_back({reach, word.left});
+      }
       reach = std::max(reach, word.right);
     }
   }
@@ -1080,14 +1106,22 @@ bool RowsFillTheirMeasure(std::span<const RECT> runs, const ColumnGap& white) {
   return true;
 }
 
+bool AreMarksBeforeItems(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, int left,
+                         int right);
+
 // Whether the block holds a passage of text columns between lines that run across their gutter, which only the rows
 // of the passage leave white. The lines of a column keep to its edge beside the gutter, where the wide spaces after
 // the sentences of a few lines of running text, white over each other by chance, have words beside them that start
 // and end where they will. The cells of a table's rows, which start level beside the white between two of its
 // columns, leave most of their columns' width white.
-bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words) {
+//
+// `indents`, the whites between a list's marks and its items, are no gutters. A list whose items run on into a second
+// column is a column of text whose rows begin with a mark, or under the item's first word where an item takes more
+// lines; its short items leave most of the column white.
+bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
+                                std::span<const ColumnGap> indents = {}) {
   if (block.charHeight <= 0) return false;
-  const std::optional<RowRun> run = LongestRunOfRowsWithAWhite(words, block.charHeight);
+  const std::optional<RowRun> run = LongestRunOfRowsWithAWhite(words, block.charHeight, indents);
   if (!run) return false;
   std::vector<RECT> inside;
   for (const RECT& word : words) {
@@ -1096,6 +1130,11 @@ bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   const std::vector<RECT> runs = DecompInkRuns(state, inside, block.charHeight / kWordSpaceOfCharacter);
   const GapSides sides = SidesOf(WordsByRow(runs), run->white);
   const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
+  if (!indents.empty() && AreMarksBeforeItems(state, block, inside, run->white.end, INT32_MAX)) {
+    Valleys found;
+    found.gaps.push_back(run->white);
+    return AreTextColumnsBetweenLines(state, block, words, found, true);
+  }
   if (!KeepsAColumnEdge(sides.starts, tolerance) && !KeepsAColumnEdge(sides.ends, tolerance)) return false;
   if (!RowsFillTheirMeasure(runs, run->white)) return false;
   Valleys found;
@@ -1242,9 +1281,14 @@ bool AreRiversOfWordSpaces(const DECOMPSTATE& state, const DECOMPBLOCK& block, s
 // list of wide marks would be read as a table of three columns, its lines cut off by the list's rows.
 bool IsColumnOfListMarks(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words,
                          const ColumnGap& before, const ColumnGap& after) {
-  constexpr double kWidestMarkInCharacters = 2.0;
+  // Most marks are no wider than two letters' height, three in four of them at least; the longest roman numerals,
+  // "(viii)", take a little more. The commands or codes of a table's first column are longer, many of them.
+  constexpr double kMarkInCharacters = 2.0, kWidestMarkInCharacters = 2.5;
+  constexpr int kUsualMarksParts = 4, kUsualMarksShare = 3;
   constexpr int kFewestItems = 3;
-  const int widest = static_cast<int>(kWidestMarkInCharacters * state.inchX * block.charHeight / state.inchY);
+  const double character = static_cast<double>(state.inchX) * block.charHeight / state.inchY;
+  const int usual = static_cast<int>(kMarkInCharacters * character);
+  const int widest = static_cast<int>(kWidestMarkInCharacters * character);
   std::vector<RECT> marks, items;
   for (const RECT& word : words) {
     const int middle = Center(word).x;
@@ -1261,8 +1305,9 @@ bool IsColumnOfListMarks(const DECOMPSTATE& state, const DECOMPBLOCK& block, std
     return std::ranges::any_of(items,
                                [&](const RECT& item) { return item.top < mark.bottom && mark.top < item.bottom; });
   };
+  const auto usual_marks = std::ranges::count_if(rows, [&](const RECT& mark) { return Width(mark) <= usual; });
   return std::ranges::all_of(rows, [&](const RECT& mark) { return Width(mark) <= widest; }) &&
-         std::ranges::all_of(rows, on_a_row);
+         kUsualMarksParts * usual_marks >= kUsualMarksShare * std::ssize(rows) && std::ranges::all_of(rows, on_a_row);
 }
 
 // The valleys less those that part a list's marks from its items, where the marks stand first in the block or after
@@ -1323,8 +1368,10 @@ bool AreMarksBeforeItems(const DECOMPSTATE& state, const DECOMPBLOCK& block, std
       unmarked.push_back(in_row.front().left);
     }
   }
-  if (std::ssize(item_lefts) < kFewestItems || unmarked.size() > item_lefts.size()) return false;
+  if (std::ssize(item_lefts) < kFewestItems) return false;
   const auto [least, most] = std::ranges::minmax(item_lefts);
+  // Items of several lines leave more rows without a mark than with one; their items then start on one edge.
+  if (unmarked.size() > item_lefts.size() && most - least > block.charHeight / 2) return false;
   return std::ranges::all_of(unmarked, [&, least = least, most = most](int x) {
     return x >= least - block.charHeight / 2 && x <= most + block.charHeight / 2;
   });
@@ -1351,7 +1398,20 @@ bool AreListsSideBySide(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<
   for (size_t i = 0; i < apart.gaps.size(); ++i) {
     if (!followed_by_a_list(i)) return false;
   }
+  // A paragraph above or below the lists that the block took in runs across their gutters: the lists are the rows
+  // between.
+  const auto reaches_into_a_gutter = [&](const RECT& word) {
+    return std::ranges::any_of(apart.gaps, [&](const ColumnGap& gap) {
+      const int margin = (gap.end - gap.start) / 4;
+      return word.left < gap.end - margin && word.right > gap.start + margin;
+    });
+  };
+  if (std::ranges::any_of(words, reaches_into_a_gutter)) {
+    state.columnsAreLists = AreTextColumnsBetweenLines(state, block, words, apart, true);
+    return state.columnsAreLists;
+  }
   for (size_t i = 0; i < apart.gaps.size(); ++i) state.columnCuts[i] = (apart.gaps[i].start + apart.gaps[i].end) / 2;
+  state.columnsAreLists = true;
   return true;
 }
 
@@ -1520,13 +1580,23 @@ TextColumns FindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, std::s
       AreTextColumnsInARunOfRows(state, block, words);
     return columns;
   }
-  if (IsOnCharacterGrid(state, block, words, found)) return columns;
   const int char_height = DecompCharacterHeight(words);
-  if (block.charHeight > 0 && !AreSingleCharacters(words, char_height)) {
-    std::vector<ColumnGap> lists_after;
-    const Valleys apart = WithoutListIndents(state, block, words, found, lists_after);
+  const bool of_words = block.charHeight > 0 && !AreSingleCharacters(words, char_height);
+  std::vector<ColumnGap> lists_after;
+  const Valleys apart = of_words ? WithoutListIndents(state, block, words, found, lists_after) : Valleys{};
+  // Lists side by side leave whites between their marks and items, and gutters between the lists, at distances that
+  // may pass for the channels of a grid of characters; their words are words, not characters that stand apart.
+  if (of_words && AreListsSideBySide(state, block, words, found, apart, lists_after)) return columns;
+  if (IsOnCharacterGrid(state, block, words, found)) return columns;
+  if (of_words) {
+    // The white between a list's marks and its items is all that the block's profile shows where the list's items run
+    // on into a second column beside the first: the lines above or below that cross its gutter, and the first
+    // column's items under the second's last, fill the gutter. The gutter is looked for in the rows of the two.
+    if (apart.gaps.empty()) {
+      AreTextColumnsInARunOfRows(state, block, words, found.gaps);
+      return columns;
+    }
     if (IsParagraphBesideAList(state, words, profile, apart, lists_after)) return columns;
-    if (AreListsSideBySide(state, block, words, found, apart, lists_after)) return columns;
     if (IsRunningTextBesideATable(state, block, words, apart)) return columns;
     columns.is_table = !apart.bins.empty() && IsTable(state, block, words, profile, apart);
     // A table zone drawn by the user keeps every gap, its list's marks a column of their own.
@@ -1567,12 +1637,13 @@ TextColumns DecompFindTextColumns(DECOMPSTATE& state, const DECOMPBLOCK& block, 
   }
   const std::vector<RECT> print = WordsLessSpecks(state, block, words);
   if (print.empty() || std::ranges::equal(print, words)) return columns;
-  const auto found = std::tuple(state.columnCuts, state.columnTop, state.columnBottom);
+  const auto found = std::tuple(state.columnCuts, state.columnTop, state.columnBottom, state.columnsAreLists);
   state.columnCuts.fill(kNoColumnCut);
   state.columnTop = state.columnBottom = kNoColumnCut;
+  state.columnsAreLists = false;
   const TextColumns of_print = FindTextColumns(state, block, print);
   if (RowsOfColumns(state, block) > rows) return of_print;
-  std::tie(state.columnCuts, state.columnTop, state.columnBottom) = found;
+  std::tie(state.columnCuts, state.columnTop, state.columnBottom, state.columnsAreLists) = found;
   return columns;
 }
 
