@@ -526,6 +526,8 @@ bool IsRomanNumeral(std::u16string_view letters) {
   return true;
 }
 
+}  // namespace
+
 // Whether a word reads as the mark of a list entry: a bullet or dash, or a number, a letter or a roman numeral set
 // in parentheses or brackets or followed by a point ("(a)", "3.", "iv)", "[2]"). The reader may have taken a mark's
 // letter for another or lost it between its parentheses, and "(c)" for the copyright sign.
@@ -547,8 +549,6 @@ bool IsListMark(std::u16string_view word) {
   if (body.size() == 1) return letter(body.front());
   return IsRomanNumeral(body);
 }
-
-}  // namespace
 
 bool CheckTable(const NGTABLE& table, std::span<const NGCOLSTAT> events, const RECT& rect) {
   struct Column {

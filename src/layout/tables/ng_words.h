@@ -5,6 +5,7 @@
 #include <velmora/page.h>
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/tools/trimmed_mean.h"
@@ -24,6 +25,9 @@ bool NgVerticalLineBetween(const NGTABLE& table, const RECT& a, const RECT& b);
 
 // A full stop or a comma, which may stand inside a number.
 inline bool IsPoint(char16_t code) { return code == u'.' || code == u','; }
+// Whether a word reads as the mark of a list entry: a bullet or dash, or a number, a letter or a roman numeral set
+// in parentheses or brackets or followed by a point ("(a)", "3.", "iv)", "[2]").
+bool IsListMark(std::u16string_view word);
 
 bool NgTakesPart(const NGTABLE& table, const LETTER& letter);
 bool NgBuildWords(NGTABLE& table);

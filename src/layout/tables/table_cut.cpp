@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "layout/tables/ng_words.h"
 #include "layout/tables/table_zones.h"
 #include "page/letters/letter_store.h"
 #include "page/page.h"
@@ -136,22 +137,6 @@ bool CutsReadLine(std::span<const LETTER> letters, const RECT& table) {
   }
   return false;
 }
-
-namespace {
-
-// Whether a line's first word is a list's mark: a bullet or a dash alone, or a few letters or figures closed by a
-// parenthesis or a stop, opened by one or not: "(a)", "(iv)", "1.", "b)".
-bool IsListMark(std::u16string_view word) {
-  constexpr size_t kLongestMark = 6;
-  if (word.size() == 1) return word[0] == u'\u2022' || word[0] == u'\u2013' || word[0] == u'-' || word[0] == u'*';
-  if (word.size() < 2 || word.size() > kLongestMark || (word.back() != u')' && word.back() != u'.')) return false;
-  const std::u16string_view inside = word.substr(word.front() == u'(', word.size() - 1 - (word.front() == u'('));
-  return !inside.empty() && std::ranges::all_of(inside, [](char16_t code) {
-    return (code >= u'0' && code <= u'9') || (code >= u'a' && code <= u'z') || (code >= u'A' && code <= u'Z');
-  });
-}
-
-}  // namespace
 
 bool JoinsListsSideBySide(std::span<const LETTER> letters, const RECT& table) {
   constexpr int kFewestMarks = 3;
