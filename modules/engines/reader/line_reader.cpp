@@ -65,6 +65,13 @@ constexpr int kLeastDoubtOfFiguresReadAgain = 20;
 constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"00", u"90"};
 // The recogniser's data that reads the Roman numerals of a text in another script.
 constexpr std::string_view kDataOfRomanNumerals = "eng";
+// The recogniser's data that reads a percent sign after figures in every face, where the data of other Latin languages
+// reads it as figures.
+constexpr std::string_view kDataOfPercentSigns = "eng";
+// The figures that the data of Latin languages other than English reads, sure of them, for a percent sign after a
+// number: two for its rings ("6196" for "61 %" in Hungarian), or one for the whole sign ("444" for "44 %" in
+// Lithuanian, "466" for "46 %" in Turkish).
+constexpr std::u16string_view kLatinFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"90", u"4", u"6"};
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
 // as it is.
 constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
@@ -4025,6 +4032,80 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
 
 namespace {
 
+// Whether a number was read as `figures` and the figures that the Latin data other than English reads for a percent
+// sign after them; with no `figures`, whether it ends in such figures after one of its own at the least.
+bool EndsInFiguresForTheSign(std::span<const Symbol> read, std::optional<std::u16string_view> figures = std::nullopt) {
+  const std::u16string text = TextOf(read);
+  return std::ranges::any_of(kLatinFiguresReadForAPercentSign, [&](std::u16string_view ending) {
+    if (text.size() <= ending.size() || !text.ends_with(ending)) return false;
+    const std::u16string_view before = std::u16string_view(text).substr(0, text.size() - ending.size());
+    return figures ? before == *figures : isdigit_uni(before.back());
+  });
+}
+
+// A percent sign set apart from its number and read as the two figures of its rings ("11,3 96," for "11,3 %,").
+bool IsSignReadAsFigures(std::span<const Symbol> read) {
+  const std::u16string text = TextOf(read);
+  return text.size() == 2 && std::ranges::count(kLatinFiguresReadForAPercentSign, std::u16string_view(text)) > 0;
+}
+
+}  // namespace
+
+void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                      const std::function<std::vector<Symbol>()>& read_in_english) {
+  if (alphabet.scripts != SCRIPT_LATIN || ReadsIn(alphabet.languages, kDataOfPercentSigns) || !alphabet.Allows(u'%')) {
+    return;
+  }
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> numbers;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    const std::span<const Symbol> read =
+        WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first));
+    if (read.size() >= kFewestSymbolsOfAPercentage && IsNumberRead(read) && EndsInFiguresForTheSign(read)) {
+      numbers.push_back(index);
+    } else if (index > 0 && IsSignReadAsFigures(read) &&
+               IsNumberRead(WithoutClosingMarks(std::span(symbols).subspan(
+                   words[index - 1].first, words[index - 1].end - words[index - 1].first)))) {
+      numbers.push_back(index);
+    }
+  }
+  if (numbers.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> english = read_in_english();
+  for (size_t number = numbers.size(); number-- > 0;) {
+    const Word& word = words[numbers[number]];
+    const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> read = WithoutClosingMarks(whole);
+    const std::span<const Symbol> within = ReadingWithin(english, columns[numbers[number]]);
+    const std::span<const Symbol> own = WithoutClosingMarks(within);
+    if (IsSignReadAsFigures(read)) {
+      if (own.size() != 1 || own.front().code != u'%') continue;
+      std::vector<Symbol> sign(own.begin(), own.end());
+      sign.insert(sign.end(), whole.begin() + static_cast<std::ptrdiff_t>(read.size()), whole.end());
+      ReplaceWord(symbols, word, sign);
+      continue;
+    }
+    // The English reading is the figures before those read for the sign, and the sign, set apart from them or not.
+    if (own.size() < 2 || own.back().code != u'%' || WordsOf(own).size() > 2) continue;
+    const std::span<const Symbol> figures = own.first(own.size() - 1);
+    if (!IsNumberRead(figures) || WordsOf(figures).size() != 1 || !EndsInFiguresForTheSign(read, TextOf(figures))) {
+      continue;
+    }
+    std::span<const Symbol> marks = whole.subspan(read.size());
+    if (own.size() == within.size()) {
+      while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
+    }
+    std::vector<Symbol> percentage(own.begin(), own.end());
+    percentage.insert(percentage.end(), marks.begin(), marks.end());
+    const bool sign_apart = own.back().starts_word;
+    ReplaceWord(symbols, word, percentage);
+    symbols[word.first + own.size() - 1].starts_word = sign_apart;
+  }
+}
+
+namespace {
+
 // The capitals and strokes that the Greek data reads for a one before the ending of an ordinal, and those endings.
 constexpr std::u16string_view kGreekReadingsOfOne = u"\u03A4\u038A\u0399\u0393[|";
 constexpr std::u16string_view kOrdinalEndings[] = {u"η", u"ης", u"ο", u"ος", u"ου", u"α", u"ων", u"ες", u"οι"};
@@ -4491,6 +4572,11 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
     if (!confined.empty()) read = std::move(confined);
   }
   ReadLatinWordsSpeltInTheScript(image, stretch.box, alphabet, read);
+  WritePercentSignsAsReadInEnglish(read, alphabet, [&] {
+    std::vector<Symbol> english = RecognizeLine(image, std::string(kDataOfPercentSigns), {});
+    DropMarksBesideInk(english, stretch.box);
+    return english;
+  });
   ReadMarksOfSyllables(read, alphabet, [&] {
     std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
     DropMarksBesideInk(alone, stretch.box);

@@ -447,6 +447,16 @@ void WriteDoubtfulFiguresAsReadInLatin(std::vector<Symbol>& symbols, const Alpha
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// The data of some Latin languages reads a percent sign after a number as figures, sure of them: its two rings as two
+// ("6196" for "61 %" in Hungarian) or the whole sign as one ("444" for "44 %" in Lithuanian), where the English data
+// reads the sign. A number so read, in a zone of Latin languages that are not read with the English data, takes the
+// English reading of its columns, `read_in_english`, where that is the figures before those read for the sign and a
+// percent sign after them, set apart or not; the marks that close the number stay as first read, but for a stop or a
+// comma where the English reading has none, the foot of the sign's lower ring. A sign set apart after a number and
+// read as two figures ("11,3 96,") takes the English reading where that is the sign alone.
+void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                      const std::function<std::vector<Symbol>()>& read_in_english);
+
 // The Serbian data has no question mark, and reads one after a word as a figure or a letter of its shape ("Змај2",
 // "Змајг", "Калемегдан7" for "Змај?"), or, unsure of it, as a full stop or a closing quotation mark. A word of Cyrillic
 // letters that ends in such a symbol, in a zone read with the Serbian data, takes a question mark for it where
