@@ -1095,6 +1095,38 @@ void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const
   }
 }
 
+void ReadLowQuotesReadAsCommas(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr char16_t kLowDoubleQuote = u'\u201E';
+  constexpr std::u16string_view kReadings = u",s", kStrokesReadAsStops = u".,";
+  if (!alphabet.Allows(kLowDoubleQuote)) return;
+  for (size_t at = 0; at + 1 < symbols.size(); ++at) {
+    Symbol& mark = symbols[at];
+    // A letter s within a word is the word's own.
+    if (!IsIn(kReadings, mark.code) || IsEmpty(mark.box) || (mark.code == u's' && !mark.starts_word)) continue;
+    RECT box = mark.box;
+    size_t end = at + 1;
+    if (IsIn(kStrokesReadAsStops, symbols[end].code) && !symbols[end].starts_word && !IsEmpty(symbols[end].box)) {
+      box = Union(box, symbols[end].box);
+      ++end;
+    }
+    if (end == symbols.size() || !isalpha_uni(symbols[end].code)) continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : line.blobs) {
+      if (Contains(box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    if (strokes.size() != 2 || !IsSecondStroke(strokes[1]->box, strokes[0]->box)) continue;
+    // The quote stands below the middle of the small letters, where a comma hangs from the baseline.
+    const int middle = line.MiddleAt((box.left + box.right) / 2);
+    if (std::ranges::any_of(strokes, [&](const Blob* stroke) { return stroke->box.top < middle; })) continue;
+    mark.code = kLowDoubleQuote;
+    mark.alternatives.clear();
+    mark.box = box;
+    mark.starts_word = true;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+}
+
 namespace {
 
 // The stroke at the left of a letter's box that is no ink of the letter's own: the recogniser set the box of the t of
@@ -5532,6 +5564,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStemsOfRomanNumeralsReadAsL(line, symbols);
   ReadSmallLsOfRomanNumeralsAsI(symbols);
   ReadOpeningQuotesReadAsAsterisks(symbols, line.blobs, alphabet);
+  ReadLowQuotesReadAsCommas(line, symbols, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
   ReadStemsJoinedBySerifs(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);

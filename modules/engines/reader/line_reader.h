@@ -154,6 +154,12 @@ void ReadApostrophesInWordsCurved(std::span<Symbol> symbols);
 // are on the page.
 void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// The data of some languages that open a quotation with a low double quote ("„Ügyeljünk" in Hungarian, "„Við" in
+// Icelandic) reads the mark as a comma, or in a sans face as an "s" that begins a word, and the stroke that stands
+// apart after it as a full stop or a comma. A symbol so read before a letter, whose box holds the ink of two strokes
+// side by side below the middle of the small letters, is the quote, and opens a word.
+void ReadLowQuotesReadAsCommas(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // The recogniser now and then reads two ones set close as one, "1 Willow" for "11 Willow": the gap between their
 // strokes is too narrow for it to see two. The capitals I of a roman numeral in italic, whose serifs nearly meet, it
 // reads so too: "Plate I." for "Plate II.". A one or a capital I whose box holds a row of alike prints as high as a
