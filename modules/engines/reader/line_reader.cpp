@@ -68,6 +68,9 @@ constexpr std::string_view kDataOfRomanNumerals = "eng";
 // The recogniser's data that reads a percent sign after figures in every face, where the data of other Latin languages
 // reads it as figures.
 constexpr std::string_view kDataOfPercentSigns = "eng";
+// The recogniser's data that reads the "@" of an e-mail address, where the data of other Latin languages reads it as
+// letters or marks.
+constexpr std::string_view kDataOfAtSigns = "eng";
 // The figures that the data of Latin languages other than English reads, sure of them, for a percent sign after a
 // number: two for its rings ("6196" for "61 %" in Hungarian), or one for the whole sign ("444" for "44 %" in
 // Lithuanian, "466" for "46 %" in Turkish).
@@ -4136,6 +4139,75 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
   }
 }
 
+void WriteAtSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_english) {
+  constexpr size_t kMostSymbolsReadForTheSign = 2, kFewestLettersOfALocalPart = 2;
+  if (alphabet.scripts != SCRIPT_LATIN || ReadsIn(alphabet.languages, kDataOfAtSigns) || !alphabet.Allows(u'@')) return;
+  if (std::ranges::any_of(symbols, [](const Symbol& symbol) { return symbol.code == u'@'; })) return;
+  // A domain: a stop between letters.
+  const bool has_domain =
+      std::ranges::any_of(std::views::iota(size_t{1}, symbols.size() > 1 ? symbols.size() - 1 : 1), [&](size_t at) {
+        return symbols[at].code == u'.' && isalpha_uni(symbols[at - 1].code) && isalpha_uni(symbols[at + 1].code) &&
+               !symbols[at + 1].starts_word;
+      });
+  if (!has_domain) return;
+  const std::vector<Symbol> english = read_in_english();
+  const std::vector<Word> english_words = WordsOf(english);
+  for (size_t index = english_words.size(); index-- > 0;) {
+    const Word& word = english_words[index];
+    std::span<const Symbol> address =
+        WithoutClosingMarks(std::span(english).subspan(word.first, word.end - word.first));
+    if (!LooksLikeAddress(address)) continue;
+    // A space read before the sign parts the address from its local part.
+    if (address.front().code == u'@' && index > 0) {
+      const Word& before = english_words[index - 1];
+      address = std::span(english).subspan(before.first, word.first - before.first + address.size());
+    }
+    const auto sign = std::ranges::find_if(address, [](const Symbol& symbol) { return symbol.code == u'@'; });
+    const size_t local = static_cast<size_t>(sign - address.begin());
+    const std::u16string domain = TextOf(std::span(sign + 1, address.end()));
+    if (local == 0) continue;
+    // The symbols of the line in the address's columns, without the marks that close them.
+    const int left = MiddleOf(address.front()) -
+                     (MiddleOf(address.back()) - MiddleOf(address.front())) / static_cast<int>(2 * address.size());
+    const int right = MiddleOf(address.back()) +
+                      (MiddleOf(address.back()) - MiddleOf(address.front())) / static_cast<int>(2 * address.size());
+    size_t first = 0;
+    while (first < symbols.size() && MiddleOf(symbols[first]) < left) ++first;
+    size_t end = first;
+    while (end < symbols.size() && MiddleOf(symbols[end]) <= right) ++end;
+    while (end > first && IsIn(kMarksAfterAPercentage, symbols[end - 1].code)) --end;
+    if (first == end || !symbols[first].starts_word ||
+        (end < symbols.size() && !symbols[end].starts_word && !IsIn(kMarksAfterAPercentage, symbols[end].code))) {
+      continue;
+    }
+    const std::span<const Symbol> own(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                                      symbols.begin() + static_cast<std::ptrdiff_t>(end));
+    // The line's own reading keeps its letters, which the English data may not know ("ber" for "bær"): only the
+    // symbols between the local part and the domain, as many as the sign may be read as, give way to the sign.
+    if (local < kFewestLettersOfALocalPart || own.size() < local + domain.size() ||
+        own.size() > local + domain.size() + kMostSymbolsReadForTheSign || !TextOf(own).ends_with(domain) ||
+        !std::ranges::all_of(own.first(local), [](const Symbol& symbol) {
+          return isalpha_uni(symbol.code) || isdigit_uni(symbol.code);
+        })) {
+      continue;
+    }
+    // The two readings of the local part differ in one letter at the most.
+    size_t differing = 0;
+    for (size_t at = 0; at < local; ++at) differing += own[at].code != address[at].code;
+    if (differing > 1) continue;
+    std::vector<Symbol> written(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(local));
+    written.push_back(*sign);
+    written.insert(written.end(), own.end() - static_cast<std::ptrdiff_t>(domain.size()), own.end());
+    const bool starts_word = own.front().starts_word;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(first), written.begin(), written.end());
+    for (size_t i = 0; i < written.size(); ++i) symbols[first + i].starts_word = i == 0 && starts_word;
+    return;
+  }
+}
+
 namespace {
 
 // The capitals and strokes that the Greek data reads for a one before the ending of an ordinal, and those endings.
@@ -4604,11 +4676,16 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
     if (!confined.empty()) read = std::move(confined);
   }
   ReadLatinWordsSpeltInTheScript(image, stretch.box, alphabet, read);
-  WritePercentSignsAsReadInEnglish(read, alphabet, [&] {
-    std::vector<Symbol> english = RecognizeLine(image, std::string(kDataOfPercentSigns), {});
-    DropMarksBesideInk(english, stretch.box);
-    return english;
-  });
+  std::optional<std::vector<Symbol>> english;
+  const auto read_in_english = [&] {
+    if (!english) {
+      english = RecognizeLine(image, std::string(kDataOfPercentSigns), {});
+      DropMarksBesideInk(*english, stretch.box);
+    }
+    return *english;
+  };
+  WritePercentSignsAsReadInEnglish(read, alphabet, read_in_english);
+  WriteAtSignsAsReadInEnglish(read, alphabet, read_in_english);
   ReadMarksOfSyllables(read, alphabet, [&] {
     std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
     DropMarksBesideInk(alone, stretch.box);

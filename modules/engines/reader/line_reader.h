@@ -429,6 +429,14 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// The data of some Latin languages other than English reads the "@" of an e-mail address as letters or marks, or
+// leaves it out ("info eknihovna.cz", "dome(Ojelgava.lv" for "info@knihovna.cz", "dome@jelgava.lv"). In a line of a
+// zone of such languages that has a domain and no "@", the symbols in the columns of an address of the English
+// reading, `read_in_english`, that end in its domain and hold its local part and at most two symbols more, keep their
+// letters and take the sign in place of those symbols, as one word.
+void WriteAtSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_english);
+
 // Roman numerals amid Russian text are set in Latin capitals ("XIX век"), which the Russian data reads as Cyrillic
 // capitals of their shape, or runs two into one ("ХИХ", "ХХ"). A word of such capitals that the dictionaries do not
 // know takes the Latin reading of its columns, `read_in_latin`, where that is a Roman numeral of two letters or more
