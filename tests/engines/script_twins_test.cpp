@@ -649,6 +649,10 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInLatinTextIsTheSign) {
                                    [&] { return ++readings, SymbolsOf(u"Ft 61 % x"); });
   EXPECT_EQ(readings, 0);
   EXPECT_EQ(ToUtf8(TextRead(symbols)), "Ft 6196 x");
+  // Figures more than a whole before those of the sign are a year or an amount, not read again.
+  symbols = SymbolsOf(u"2024 és 2016 óta");
+  WritePercentSignsAsReadInEnglish(symbols, hungarian, [&] { return ++readings, SymbolsOf(u"2024 es 2016 ota"); });
+  EXPECT_EQ(readings, 0);
 }
 
 // An e-mail address whose "@" the data of a Latin language other than English read as other symbols, or left out,

@@ -4067,6 +4067,19 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
 
 namespace {
 
+// Whether figures read before a percent sign make a share of no more than a whole: a number read with figures more
+// than that ("2024", "2016") is a year or an amount, and is not read again.
+bool IsUsualPercentage(std::u16string_view figures) {
+  constexpr int kWhole = 100;
+  int whole = 0;
+  for (const char16_t figure : figures.substr(0, std::min(figures.find_first_of(u",."), figures.size()))) {
+    if (!isdigit_uni(figure)) return false;
+    whole = whole * 10 + (figure - u'0');
+    if (whole > kWhole) return false;
+  }
+  return true;
+}
+
 // Whether a number was read as `figures` and the figures that the Latin data other than English reads for a percent
 // sign after them; with no `figures`, whether it ends in such figures after one of its own at the least.
 bool EndsInFiguresForTheSign(std::span<const Symbol> read, std::optional<std::u16string_view> figures = std::nullopt) {
@@ -4074,7 +4087,7 @@ bool EndsInFiguresForTheSign(std::span<const Symbol> read, std::optional<std::u1
   return std::ranges::any_of(kLatinFiguresReadForAPercentSign, [&](std::u16string_view ending) {
     if (text.size() <= ending.size() || !text.ends_with(ending)) return false;
     const std::u16string_view before = std::u16string_view(text).substr(0, text.size() - ending.size());
-    return figures ? before == *figures : isdigit_uni(before.back());
+    return figures ? before == *figures : isdigit_uni(before.back()) && IsUsualPercentage(before);
   });
 }
 
