@@ -651,6 +651,55 @@ TEST(MarksAtTheLineEnd, AnUnreadQuoteAfterTheLastMarkIsRead) {
   }
 }
 
+// "„Ügy" on a baseline at row 130, small letters 22 pixels high: the low double quote, two strokes side by side that
+// hang from the baseline, read as a comma, as an "s" that begins a word, or as an "s" and a full stop. A comma of one
+// stroke, two strokes as high as the letters, an "s" within a word and an alphabet without the quote stay as read.
+TEST(LowQuotes, TwoStrokesUnderTheMiddleReadAsACommaAreTheQuote) {
+  TextLine line;
+  line.spine = {{100, 100, 300, 130}};
+  line.size = 22;
+  const Blob first = SolidBlob(100, 124, 105, 137), second = SolidBlob(108, 124, 113, 137);
+  const Blob u = SolidBlob(125, 100, 145, 130), g = SolidBlob(148, 108, 166, 137), y = SolidBlob(168, 108, 186, 137);
+  const Blob comma = SolidBlob(104, 124, 109, 137), high = SolidBlob(108, 100, 113, 113);
+  const struct {
+    const char* what;
+    std::vector<Blob> marks;
+    std::u16string read;  // the symbols read on the marks, one on each or one on all
+    bool within_a_word = false;
+    std::u16string alphabet;
+    std::u16string expected;
+  } cases[] = {
+      {"a comma", {first, second}, u",", false, u"", u"\u201E \u00DCgy"},
+      {"an s", {first, second}, u"s", false, u"", u"\u201E \u00DCgy"},
+      {"an s and a stop", {first, second}, u"s.", false, u"", u"\u201E \u00DCgy"},
+      {"a comma of one stroke", {comma}, u",", false, u"", u", \u00DCgy"},
+      {"two strokes as high as the letters", {first, high}, u",", false, u"", u", \u00DCgy"},
+      {"an s within a word", {first, second}, u"s", true, u"", u"as\u00DCgy"},
+      {"beyond the alphabet", {first, second}, u",", false, u",s\u00DCgya", u", \u00DCgy"},
+  };
+  for (const auto& c : cases) {
+    line.blobs = {u, g, y};
+    RECT marks{};
+    for (const Blob& mark : c.marks) {
+      line.blobs.push_back(mark);
+      marks = IsEmpty(marks) ? mark.box : Union(marks, mark.box);
+    }
+    std::vector<Symbol> symbols;
+    if (c.within_a_word) symbols.push_back({.code = u'a', .starts_word = true, .box = SolidBlob(70, 108, 95, 130).box});
+    if (c.read.size() == 1) {
+      symbols.push_back({.code = c.read[0], .starts_word = !c.within_a_word, .box = marks});
+    } else {
+      symbols.push_back({.code = c.read[0], .starts_word = true, .box = c.marks[0].box});
+      symbols.push_back({.code = c.read[1], .box = c.marks[1].box});
+    }
+    symbols.push_back({.code = u'\u00DC', .starts_word = !c.within_a_word, .box = u.box});
+    symbols.push_back({.code = u'g', .box = g.box});
+    symbols.push_back({.code = u'y', .box = y.box});
+    ReadLowQuotesReadAsCommas(line, symbols, Alphabet{.characters = c.alphabet});
+    EXPECT_EQ(TextRead(symbols), c.expected) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace velmora::reader
 
@@ -806,4 +855,5 @@ TEST(ListNumbers, TheNumbersOfAListKeepTheirStops) {
 }
 
 }  // namespace
+
 }  // namespace velmora::test

@@ -624,6 +624,64 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
   });
 }
 
+// A percentage that the Hungarian, Lithuanian or Turkish data reads as more figures takes the English reading of its
+// columns, with the sign set apart where that reads it so; numbers that the English reading gives otherwise, a pair
+// of figures after no number, and a zone read with the English data stay.
+TEST(ScriptTwins, APercentSignReadAsFiguresInLatinTextIsTheSign) {
+  const TwinReading cases[] = {
+      {u"Ft 6196 x", u"Ft 61 % x", u"Ft 61 % x"},
+      {u"Ft 6196 x", u"Ft 61% x", u"Ft 61% x"},
+      {u"\u20AC 444 x", u"\u20AC 44% x", u"\u20AC 44% x"},
+      {u"TL 466.", u"TL 46%.", u"TL 46%."},
+      {u"11,3 96, o", u"11,3 %, o", u"11,3 %, o"},
+      {u"az 1996 a", u"az 1996 a", u"az 1996 a"},
+      {u"Ft 6196 x", u"Ft 81 % x", u"Ft 6196 x"},
+      {u"az 96 a", u"az % a", u"az 96 a"},
+      {u"Ft 61 96", u"Ft 61 9 %", u"Ft 61 96"},
+  };
+  const Alphabet hungarian{.languages = "hun", .scripts = SCRIPT_LATIN};
+  ExpectWrittenFromTheLatinReading(cases, [&](std::vector<Symbol>& symbols, const auto& english) {
+    WritePercentSignsAsReadInEnglish(symbols, hungarian, english);
+  });
+  std::vector<Symbol> symbols = SymbolsOf(u"Ft 6196 x");
+  int readings = 0;
+  WritePercentSignsAsReadInEnglish(symbols, Alphabet{.languages = "hun+eng", .scripts = SCRIPT_LATIN},
+                                   [&] { return ++readings, SymbolsOf(u"Ft 61 % x"); });
+  EXPECT_EQ(readings, 0);
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), "Ft 6196 x");
+  // Figures more than a whole before those of the sign are a year or an amount, not read again.
+  symbols = SymbolsOf(u"2024 és 2016 óta");
+  WritePercentSignsAsReadInEnglish(symbols, hungarian, [&] { return ++readings, SymbolsOf(u"2024 es 2016 ota"); });
+  EXPECT_EQ(readings, 0);
+}
+
+// An e-mail address whose "@" the data of a Latin language other than English read as other symbols, or left out,
+// takes the sign from the English reading of its columns and keeps its own letters; an address whose local part the
+// two readings spell too differently, or whose domain they do not share, stays, and a line without a domain or a zone
+// read with the English data asks for no English reading.
+TEST(ScriptTwins, TheAtSignOfAnAddressIsTheEnglishReadings) {
+  const TwinReading cases[] = {
+      {u"mail: info\u00A9knihovna.cz", u"mail: info@knihovna.cz", u"mail: info@knihovna.cz"},
+      {u"mail: infoknihovna.cz", u"mail: info@knihovna.cz", u"mail: info@knihovna.cz"},
+      {u"netfang: b\u00E6r  akureyri.is", u"netfang: ber @akureyri.is", u"netfang: b\u00E6r@akureyri.is"},
+      {u"pasts: dome(Ojelgava.lv.", u"pasts: dame @jelgava.lv.", u"pasts: dome@jelgava.lv."},
+      {u"pasts: dxmxOjelgava.lv", u"pasts: dome@jelgava.lv", u"pasts: dxmxOjelgava.lv"},
+      {u"pasts: domeOjelgava.lw", u"pasts: dome@jelgava.lv", u"pasts: domeOjelgava.lw"},
+  };
+  const Alphabet latvian{.languages = "lav", .scripts = SCRIPT_LATIN};
+  ExpectWrittenFromTheLatinReading(cases, [&](std::vector<Symbol>& symbols, const auto& english) {
+    WriteAtSignsAsReadInEnglish(symbols, latvian, english);
+  });
+  for (const auto& [line, alphabet] :
+       {std::pair{u"Jelgava LV-3001", latvian},
+        std::pair{u"info eknihovna.cz", Alphabet{.languages = "ces+eng", .scripts = SCRIPT_LATIN}}}) {
+    std::vector<Symbol> symbols = SymbolsOf(line);
+    int readings = 0;
+    WriteAtSignsAsReadInEnglish(symbols, alphabet, [&] { return ++readings, SymbolsOf(u"info@knihovna.cz"); });
+    EXPECT_EQ(readings, 0) << ToUtf8(line);
+  }
+}
+
 // A number whose figures the Greek or Russian data doubts takes the Latin reading of its columns where the Latin data
 // is sure of it, as a number, with the sign of a change and the percent sign where it reads them; the script's
 // brackets and closing marks stay. A number that the script's data is sure of, a Latin reading in doubt, one that is

@@ -636,17 +636,26 @@ TEST_F(DrawnPages, DictionariesTellLatinLanguagesApart) {
        LANG_SPA},
   };
   ASSERT_EQ(kRecSetSingleLanguageDetection(0, 1), REC_OK);
-  Enable({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA});
-  int right = 0;
-  for (const LatinCase& c : cases) {
-    const std::unique_ptr<CPage> page = Page(c.text, kLatinFont);
-    ASSERT_FALSE(Failed(kRecRecognizeU8(0, page.get(), nullptr))) << c.name;
-    std::array<int, LANG_SIZE> languages{};
-    ASSERT_FALSE(Failed(kRecGetPageLanguages(page.get(), languages.data()))) << c.name;
-    EXPECT_EQ(languages[c.language], 1) << c.name;
-    right += languages[c.language] == 1;
+  // The Ukrainian dictionary turns every Latin letter into a digit, so that it takes any Latin word for a number:
+  // with it enabled, a Latin page must still not be read as Ukrainian.
+  for (const bool with_cyrillic : {false, true}) {
+    if (with_cyrillic) {
+      Enable({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_RUS, LANG_UKR});
+    } else {
+      Enable({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA});
+    }
+    int right = 0;
+    for (const LatinCase& c : cases) {
+      const std::unique_ptr<CPage> page = Page(c.text, kLatinFont);
+      ASSERT_FALSE(Failed(kRecRecognizeU8(0, page.get(), nullptr))) << c.name;
+      std::array<int, LANG_SIZE> languages{};
+      ASSERT_FALSE(Failed(kRecGetPageLanguages(page.get(), languages.data()))) << c.name;
+      EXPECT_EQ(languages[c.language], 1) << c.name << (with_cyrillic ? " beside Cyrillic languages" : "");
+      EXPECT_EQ(languages[LANG_UKR], 0) << c.name;
+      right += languages[c.language] == 1;
+    }
+    EXPECT_EQ(right, std::ssize(cases));
   }
-  EXPECT_EQ(right, std::ssize(cases));
   kRecSetSingleLanguageDetection(0, 0);
 }
 

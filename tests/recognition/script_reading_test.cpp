@@ -1812,6 +1812,31 @@ TEST_F(HebrewParagraphs, ReadAsWellInZonesOfFewLinesAsTheCommandLine) {
       "--ptsize 11 --leading 20 --xsize 2480 --ysize 1800 --margin 200");
 }
 
+// The percentages in the cells of a Hebrew table keep all their figures: shown the block, the recogniser reads some as
+// fewer figures before the sign ("1%" for "42%", "2%" for "24%").
+TEST_F(HebrewParagraphs, KeepEveryFigureOfAPercentage) {
+  Script drawn = kParagraphs[0];
+  // The cells of a row stand far apart, as a table sets them.
+  const std::string gap(12, ' ');
+  const std::string text = "התקציב לפי סעיפים\nתחזוקה" + gap + "162,000" + gap + "42%\nחינוך" + gap + "131,000" + gap +
+                           "34%\nתרבות" + gap + "92,000" + gap + "24%\nבריאות" + gap + "65,000" + gap + "17%";
+  drawn.text = text.c_str();
+  if (FaceFile("Frank Ruehl CLM", "FrankRuehlCLM").empty()) GTEST_SKIP() << "no Frank Ruehl CLM";
+  const std::string image = DrawByPil(drawn, {.file = "Frank Ruehl CLM", .pixels = 42, .pitch = 90, .width = 2400});
+  ASSERT_FALSE(image.empty());
+  const std::string read = ReadImage(image, drawn);
+  // A figure may be misread ("14%" for "34%"), but none goes missing.
+  int percentages = 0;
+  for (size_t sign = read.find('%'); sign != std::string::npos; sign = read.find('%', sign + 1)) {
+    size_t figures = 0;
+    while (figures < sign && std::isdigit(static_cast<unsigned char>(read[sign - figures - 1]))) ++figures;
+    EXPECT_EQ(figures, 2u) << read;
+    ++percentages;
+  }
+  EXPECT_EQ(percentages, 4) << read;
+  EXPECT_NE(read.find("42%"), std::string::npos) << read;
+}
+
 // Set with leading as wide as a line, each line of a paragraph is a zone of its own. Shown a line with only the lines
 // next to it, the recogniser reads the yod of "להיות" as a lamed; shown the whole column of zones, it reads them as on
 // the page.

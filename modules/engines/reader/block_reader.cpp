@@ -1312,24 +1312,27 @@ class BlockReading {
   }
 
   // Shown a block of right-to-left text, the recogniser may read a number of several figures as one figure whose box
-  // holds them all ("0" for "6650" or "0." for "2010." in Scheherazade and Lateef), where the line or the number shown
-  // alone reads them. A word of figures and stops whose box holds more runs of ink, parted by white columns, than it
-  // has symbols takes the reading of its place in its line read alone, on white, or else its own reading alone, where
-  // that gives a figure or a stop for each run.
+  // holds them all ("0" for "6650" or "0." for "2010." in Scheherazade and Lateef), or a percentage as fewer figures
+  // before its sign ("1%" for "42%" in the cells of a Hebrew table), where the line or the number shown alone reads
+  // them. A word of figures and stops, with a percent sign at one end or not, whose box holds more runs of ink, parted
+  // by white columns, than it has symbols takes the reading of its place in its line read alone, on white, or else its
+  // own reading alone, where that gives a figure, a stop or the sign for each run, the sign where it had one.
   void ReadNumbersReadAsFewerFigures(const GrayArea& area, BlockText& text) const {
     for (BlockLine& line : text) {
       if (!line.right_to_left || IsEmpty(line.box)) continue;
       std::vector<std::pair<BlockWord*, int>> short_numbers;  // with the runs of ink in each one's box
       for (BlockWord& word : line.words) {
-        if (IsEmpty(word.box) || !IsNumber(word.symbols)) continue;
+        if (IsEmpty(word.box) || !IsNumberOrPercentage(word.symbols)) continue;
         const int runs = area.InkRunsAcross(word.box);
         if (runs > static_cast<int>(word.symbols.size())) short_numbers.emplace_back(&word, runs);
       }
       if (short_numbers.empty()) continue;
       const std::vector<BlockWord> line_alone = ReadAloneOnWhite(area, line.box, Height(line.box), languages_);
       for (const auto& [number, runs] : short_numbers) {
+        const bool percentage = !IsNumber(number->symbols);
         const auto matches = [&](const BlockWord& word) {
-          return IsNumber(word.symbols) && static_cast<int>(word.symbols.size()) == runs &&
+          return IsNumberOrPercentage(word.symbols) && IsNumber(word.symbols) != percentage &&
+                 static_cast<int>(word.symbols.size()) == runs &&
                  OverlapWidth(word.box, number->box) * 2 > Width(number->box);
         };
         std::optional<BlockWord> found;
@@ -1352,6 +1355,14 @@ class BlockReading {
     const auto is_stop = [](const BlockSymbol& symbol) { return symbol.text == "." || symbol.text == ","; };
     return std::ranges::any_of(symbols, IsFigure) &&
            std::ranges::all_of(symbols, [&](const BlockSymbol& symbol) { return IsFigure(symbol) || is_stop(symbol); });
+  }
+
+  // A number, or one with a percent sign before or after it.
+  static bool IsNumberOrPercentage(const std::vector<BlockSymbol>& symbols) {
+    if (IsNumber(symbols)) return true;
+    if (symbols.size() < 2) return false;
+    if (symbols.back().text == "%") return IsNumber({symbols.begin(), symbols.end() - 1});
+    return symbols.front().text == "%" && IsNumber({symbols.begin() + 1, symbols.end()});
   }
 
   // The words of a box of the area read as one line, with white in place of everything around it as far as `margin`

@@ -65,6 +65,16 @@ constexpr int kLeastDoubtOfFiguresReadAgain = 20;
 constexpr std::u16string_view kFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"00", u"90"};
 // The recogniser's data that reads the Roman numerals of a text in another script.
 constexpr std::string_view kDataOfRomanNumerals = "eng";
+// The recogniser's data that reads a percent sign after figures in every face, where the data of other Latin languages
+// reads it as figures.
+constexpr std::string_view kDataOfPercentSigns = "eng";
+// The recogniser's data that reads the "@" of an e-mail address, where the data of other Latin languages reads it as
+// letters or marks.
+constexpr std::string_view kDataOfAtSigns = "eng";
+// The figures that the data of Latin languages other than English reads, sure of them, for a percent sign after a
+// number: two for its rings ("6196" for "61 %" in Hungarian), or one for the whole sign ("444" for "44 %" in
+// Lithuanian, "466" for "46 %" in Turkish).
+constexpr std::u16string_view kLatinFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"90", u"4", u"6"};
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
 // as it is.
 constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
@@ -1085,6 +1095,38 @@ void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const
     if (strokes.size() != 2 || !IsSecondStroke(strokes[1]->box, strokes[0]->box)) continue;
     mark.alternatives.front() = mark.code;
     mark.code = kOpeningDoubleQuote;
+  }
+}
+
+void ReadLowQuotesReadAsCommas(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  constexpr char16_t kLowDoubleQuote = u'\u201E';
+  constexpr std::u16string_view kReadings = u",s", kStrokesReadAsStops = u".,";
+  if (!alphabet.Allows(kLowDoubleQuote)) return;
+  for (size_t at = 0; at + 1 < symbols.size(); ++at) {
+    Symbol& mark = symbols[at];
+    // A letter s within a word is the word's own.
+    if (!IsIn(kReadings, mark.code) || IsEmpty(mark.box) || (mark.code == u's' && !mark.starts_word)) continue;
+    RECT box = mark.box;
+    size_t end = at + 1;
+    if (IsIn(kStrokesReadAsStops, symbols[end].code) && !symbols[end].starts_word && !IsEmpty(symbols[end].box)) {
+      box = Union(box, symbols[end].box);
+      ++end;
+    }
+    if (end == symbols.size() || !isalpha_uni(symbols[end].code)) continue;
+    std::vector<const Blob*> strokes;
+    for (const Blob& blob : line.blobs) {
+      if (Contains(box, Center(blob.box))) strokes.push_back(&blob);
+    }
+    if (strokes.size() != 2 || !IsSecondStroke(strokes[1]->box, strokes[0]->box)) continue;
+    // The quote stands below the middle of the small letters, where a comma hangs from the baseline.
+    const int middle = line.MiddleAt((box.left + box.right) / 2);
+    if (std::ranges::any_of(strokes, [&](const Blob* stroke) { return stroke->box.top < middle; })) continue;
+    mark.code = kLowDoubleQuote;
+    mark.alternatives.clear();
+    mark.box = box;
+    mark.starts_word = true;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(end));
   }
 }
 
@@ -4094,6 +4136,162 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
 
 namespace {
 
+// Whether figures read before a percent sign make a share of no more than a whole: a number read with figures more
+// than that ("2024", "2016") is a year or an amount, and is not read again.
+bool IsUsualPercentage(std::u16string_view figures) {
+  constexpr int kWhole = 100;
+  int whole = 0;
+  for (const char16_t figure : figures.substr(0, std::min(figures.find_first_of(u",."), figures.size()))) {
+    if (!isdigit_uni(figure)) return false;
+    whole = whole * 10 + (figure - u'0');
+    if (whole > kWhole) return false;
+  }
+  return true;
+}
+
+// Whether a number was read as `figures` and the figures that the Latin data other than English reads for a percent
+// sign after them; with no `figures`, whether it ends in such figures after one of its own at the least.
+bool EndsInFiguresForTheSign(std::span<const Symbol> read, std::optional<std::u16string_view> figures = std::nullopt) {
+  const std::u16string text = TextOf(read);
+  return std::ranges::any_of(kLatinFiguresReadForAPercentSign, [&](std::u16string_view ending) {
+    if (text.size() <= ending.size() || !text.ends_with(ending)) return false;
+    const std::u16string_view before = std::u16string_view(text).substr(0, text.size() - ending.size());
+    return figures ? before == *figures : isdigit_uni(before.back()) && IsUsualPercentage(before);
+  });
+}
+
+// A percent sign set apart from its number and read as the two figures of its rings ("11,3 96," for "11,3 %,").
+bool IsSignReadAsFigures(std::span<const Symbol> read) {
+  const std::u16string text = TextOf(read);
+  return text.size() == 2 && std::ranges::count(kLatinFiguresReadForAPercentSign, std::u16string_view(text)) > 0;
+}
+
+}  // namespace
+
+void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                      const std::function<std::vector<Symbol>()>& read_in_english) {
+  if (alphabet.scripts != SCRIPT_LATIN || ReadsIn(alphabet.languages, kDataOfPercentSigns) || !alphabet.Allows(u'%')) {
+    return;
+  }
+  const std::vector<Word> words = WordsOf(symbols);
+  std::vector<size_t> numbers;
+  for (size_t index = 0; index < words.size(); ++index) {
+    const Word& word = words[index];
+    const std::span<const Symbol> read =
+        WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first));
+    if (read.size() >= kFewestSymbolsOfAPercentage && IsNumberRead(read) && EndsInFiguresForTheSign(read)) {
+      numbers.push_back(index);
+    } else if (index > 0 && IsSignReadAsFigures(read) &&
+               IsNumberRead(WithoutClosingMarks(std::span(symbols).subspan(
+                   words[index - 1].first, words[index - 1].end - words[index - 1].first)))) {
+      numbers.push_back(index);
+    }
+  }
+  if (numbers.empty()) return;
+  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
+  const std::vector<Symbol> english = read_in_english();
+  for (size_t number = numbers.size(); number-- > 0;) {
+    const Word& word = words[numbers[number]];
+    const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
+    const std::span<const Symbol> read = WithoutClosingMarks(whole);
+    const std::span<const Symbol> within = ReadingWithin(english, columns[numbers[number]]);
+    const std::span<const Symbol> own = WithoutClosingMarks(within);
+    if (IsSignReadAsFigures(read)) {
+      if (own.size() != 1 || own.front().code != u'%') continue;
+      std::vector<Symbol> sign(own.begin(), own.end());
+      sign.insert(sign.end(), whole.begin() + static_cast<std::ptrdiff_t>(read.size()), whole.end());
+      ReplaceWord(symbols, word, sign);
+      continue;
+    }
+    // The English reading is the figures before those read for the sign, and the sign, set apart from them or not.
+    if (own.size() < 2 || own.back().code != u'%' || WordsOf(own).size() > 2) continue;
+    const std::span<const Symbol> figures = own.first(own.size() - 1);
+    if (!IsNumberRead(figures) || WordsOf(figures).size() != 1 || !EndsInFiguresForTheSign(read, TextOf(figures))) {
+      continue;
+    }
+    std::span<const Symbol> marks = whole.subspan(read.size());
+    if (own.size() == within.size()) {
+      while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
+    }
+    std::vector<Symbol> percentage(own.begin(), own.end());
+    percentage.insert(percentage.end(), marks.begin(), marks.end());
+    const bool sign_apart = own.back().starts_word;
+    ReplaceWord(symbols, word, percentage);
+    symbols[word.first + own.size() - 1].starts_word = sign_apart;
+  }
+}
+
+void WriteAtSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_english) {
+  constexpr size_t kMostSymbolsReadForTheSign = 2, kFewestLettersOfALocalPart = 2;
+  if (alphabet.scripts != SCRIPT_LATIN || ReadsIn(alphabet.languages, kDataOfAtSigns) || !alphabet.Allows(u'@')) return;
+  if (std::ranges::any_of(symbols, [](const Symbol& symbol) { return symbol.code == u'@'; })) return;
+  // A domain: a stop between letters.
+  const bool has_domain =
+      std::ranges::any_of(std::views::iota(size_t{1}, symbols.size() > 1 ? symbols.size() - 1 : 1), [&](size_t at) {
+        return symbols[at].code == u'.' && isalpha_uni(symbols[at - 1].code) && isalpha_uni(symbols[at + 1].code) &&
+               !symbols[at + 1].starts_word;
+      });
+  if (!has_domain) return;
+  const std::vector<Symbol> english = read_in_english();
+  const std::vector<Word> english_words = WordsOf(english);
+  for (size_t index = english_words.size(); index-- > 0;) {
+    const Word& word = english_words[index];
+    std::span<const Symbol> address =
+        WithoutClosingMarks(std::span(english).subspan(word.first, word.end - word.first));
+    if (!LooksLikeAddress(address)) continue;
+    // A space read before the sign parts the address from its local part.
+    if (address.front().code == u'@' && index > 0) {
+      const Word& before = english_words[index - 1];
+      address = std::span(english).subspan(before.first, word.first - before.first + address.size());
+    }
+    const auto sign = std::ranges::find_if(address, [](const Symbol& symbol) { return symbol.code == u'@'; });
+    const size_t local = static_cast<size_t>(sign - address.begin());
+    const std::u16string domain = TextOf(std::span(sign + 1, address.end()));
+    if (local == 0) continue;
+    // The symbols of the line in the address's columns, without the marks that close them.
+    const int left = MiddleOf(address.front()) -
+                     (MiddleOf(address.back()) - MiddleOf(address.front())) / static_cast<int>(2 * address.size());
+    const int right = MiddleOf(address.back()) +
+                      (MiddleOf(address.back()) - MiddleOf(address.front())) / static_cast<int>(2 * address.size());
+    size_t first = 0;
+    while (first < symbols.size() && MiddleOf(symbols[first]) < left) ++first;
+    size_t end = first;
+    while (end < symbols.size() && MiddleOf(symbols[end]) <= right) ++end;
+    while (end > first && IsIn(kMarksAfterAPercentage, symbols[end - 1].code)) --end;
+    if (first == end || !symbols[first].starts_word ||
+        (end < symbols.size() && !symbols[end].starts_word && !IsIn(kMarksAfterAPercentage, symbols[end].code))) {
+      continue;
+    }
+    const std::span<const Symbol> own(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                                      symbols.begin() + static_cast<std::ptrdiff_t>(end));
+    // The line's own reading keeps its letters, which the English data may not know ("ber" for "bær"): only the
+    // symbols between the local part and the domain, as many as the sign may be read as, give way to the sign.
+    if (local < kFewestLettersOfALocalPart || own.size() < local + domain.size() ||
+        own.size() > local + domain.size() + kMostSymbolsReadForTheSign || !TextOf(own).ends_with(domain) ||
+        !std::ranges::all_of(own.first(local), [](const Symbol& symbol) {
+          return isalpha_uni(symbol.code) || isdigit_uni(symbol.code);
+        })) {
+      continue;
+    }
+    // The two readings of the local part differ in one letter at the most.
+    size_t differing = 0;
+    for (size_t at = 0; at < local; ++at) differing += own[at].code != address[at].code;
+    if (differing > 1) continue;
+    std::vector<Symbol> written(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(local));
+    written.push_back(*sign);
+    written.insert(written.end(), own.end() - static_cast<std::ptrdiff_t>(domain.size()), own.end());
+    const bool starts_word = own.front().starts_word;
+    symbols.erase(symbols.begin() + static_cast<std::ptrdiff_t>(first),
+                  symbols.begin() + static_cast<std::ptrdiff_t>(end));
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(first), written.begin(), written.end());
+    for (size_t i = 0; i < written.size(); ++i) symbols[first + i].starts_word = i == 0 && starts_word;
+    return;
+  }
+}
+
+namespace {
+
 // The capitals and strokes that the Greek data reads for a one before the ending of an ordinal, and those endings.
 constexpr std::u16string_view kGreekReadingsOfOne = u"\u03A4\u038A\u0399\u0393[|";
 constexpr std::u16string_view kOrdinalEndings[] = {u"η", u"ης", u"ο", u"ος", u"ου", u"α", u"ων", u"ες", u"οι"};
@@ -4560,6 +4758,16 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
     if (!confined.empty()) read = std::move(confined);
   }
   ReadLatinWordsSpeltInTheScript(image, stretch.box, alphabet, read);
+  std::optional<std::vector<Symbol>> english;
+  const auto read_in_english = [&] {
+    if (!english) {
+      english = RecognizeLine(image, std::string(kDataOfPercentSigns), {});
+      DropMarksBesideInk(*english, stretch.box);
+    }
+    return *english;
+  };
+  WritePercentSignsAsReadInEnglish(read, alphabet, read_in_english);
+  WriteAtSignsAsReadInEnglish(read, alphabet, read_in_english);
   ReadMarksOfSyllables(read, alphabet, [&] {
     std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
     DropMarksBesideInk(alone, stretch.box);
@@ -5518,6 +5726,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadStemsOfRomanNumeralsReadAsL(line, symbols);
   ReadSmallLsOfRomanNumeralsAsI(symbols);
   ReadOpeningQuotesReadAsAsterisks(symbols, line.blobs, alphabet);
+  ReadLowQuotesReadAsCommas(line, symbols, alphabet);
   ReadRepeatedOnesReadAsOne(line, symbols);
   ReadStemsJoinedBySerifs(line, symbols);
   DropSerifsReadAsQuotes(symbols, line.size, line.blobs);

@@ -154,6 +154,12 @@ void ReadApostrophesInWordsCurved(std::span<Symbol> symbols);
 // are on the page.
 void ReadOpeningQuotesReadAsAsterisks(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// The data of some languages that open a quotation with a low double quote ("„Ügyeljünk" in Hungarian, "„Við" in
+// Icelandic) reads the mark as a comma, or in a sans face as an "s" that begins a word, and the stroke that stands
+// apart after it as a full stop or a comma. A symbol so read before a letter, whose box holds the ink of two strokes
+// side by side below the middle of the small letters, is the quote, and opens a word.
+void ReadLowQuotesReadAsCommas(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // The recogniser now and then reads two ones set close as one, "1 Willow" for "11 Willow": the gap between their
 // strokes is too narrow for it to see two. The capitals I of a roman numeral in italic, whose serifs nearly meet, it
 // reads so too: "Plate I." for "Plate II.". A one or a capital I whose box holds a row of alike prints as high as a
@@ -434,6 +440,14 @@ void ReadMarksOfSyllables(std::vector<Symbol>& symbols, const Alphabet& alphabet
 void WriteAddressesAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_latin);
 
+// The data of some Latin languages other than English reads the "@" of an e-mail address as letters or marks, or
+// leaves it out ("info eknihovna.cz", "dome(Ojelgava.lv" for "info@knihovna.cz", "dome@jelgava.lv"). In a line of a
+// zone of such languages that has a domain and no "@", the symbols in the columns of an address of the English
+// reading, `read_in_english`, that end in its domain and hold its local part and at most two symbols more, keep their
+// letters and take the sign in place of those symbols, as one word.
+void WriteAtSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                 const std::function<std::vector<Symbol>()>& read_in_english);
+
 // Roman numerals amid Russian text are set in Latin capitals ("XIX век"), which the Russian data reads as Cyrillic
 // capitals of their shape, or runs two into one ("ХИХ", "ХХ"). A word of such capitals that the dictionaries do not
 // know takes the Latin reading of its columns, `read_in_latin`, where that is a Roman numeral of two letters or more
@@ -457,6 +471,16 @@ void WriteDoubtfulFiguresAsReadInLatin(std::vector<Symbol>& symbols, const Alpha
 // Latin reading has none: that is the foot of the sign's lower ring ("3690." for "36%").
 void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                     const std::function<std::vector<Symbol>()>& read_in_latin);
+
+// The data of some Latin languages reads a percent sign after a number as figures, sure of them: its two rings as two
+// ("6196" for "61 %" in Hungarian) or the whole sign as one ("444" for "44 %" in Lithuanian), where the English data
+// reads the sign. A number so read, in a zone of Latin languages that are not read with the English data, takes the
+// English reading of its columns, `read_in_english`, where that is the figures before those read for the sign and a
+// percent sign after them, set apart or not; the marks that close the number stay as first read, but for a stop or a
+// comma where the English reading has none, the foot of the sign's lower ring. A sign set apart after a number and
+// read as two figures ("11,3 96,") takes the English reading where that is the sign alone.
+void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                      const std::function<std::vector<Symbol>()>& read_in_english);
 
 // The Serbian data has no question mark, and reads one after a word as a figure or a letter of its shape ("Змај2",
 // "Змајг", "Калемегдан7" for "Змај?"), or, unsure of it, as a full stop or a closing quotation mark. A word of Cyrillic

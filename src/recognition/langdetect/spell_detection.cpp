@@ -27,6 +27,7 @@
 #include "recognition/run/zone_setup.h"
 #include "spell/spell_settings.h"
 #include "support/settings/collection.h"
+#include "text/characters/classify.h"
 #include "text/languages/language_table.h"
 #include "vote/vote.h"
 
@@ -97,16 +98,47 @@ RECERR CollectDictionaries(HCHK handle, const LANG_ENA enabled, int* added) {
   return REC_OK;
 }
 
+// The language scripts of a word's letters, as SCRIPT_GROUP bits.
+int ScriptsOfWord(std::u16string_view word) {
+  int scripts = 0;
+  for (const char16_t character : word) {
+    const uint32_t kind = classifyUni(character);
+    if (!(kind & kUniLetter)) continue;
+    switch (kind & kUniScriptMask) {
+      case kUniLatin: scripts |= SCRIPT_LATIN; break;
+      case kUniCyrillic: scripts |= SCRIPT_CYRILLIC; break;
+      case kUniGreek: scripts |= SCRIPT_GREEK; break;
+      case kUniCjk:
+      case kUniKana:
+      case kUniHangul:
+      case kUniThai: scripts |= SCRIPT_ASIAN; break;
+      case kUniHebrew:
+      case kUniArabic: scripts |= SCRIPT_RIGHT_TO_LEFT; break;
+      default: break;
+    }
+  }
+  return scripts;
+}
+
+// Whether a dictionary's acceptance speaks for its language: a dictionary that folds the letters of other scripts
+// away (some turn every Latin letter into a digit) accepts words that its language cannot write.
+bool WritesWord(int language, int word_scripts) {
+  const int script = LanguageRows()[language].script;
+  return word_scripts == 0 || script == SCRIPT_NONE || script == SCRIPT_COMMON || (script & word_scripts) != 0;
+}
+
 void CountWord(std::u16string_view word, HCHK handle, WordCounts& counts) {
   const std::u16string terminated(word);
   std::array<int, LANG_SIZE> matching{};
   if (ChkMatchingLangs(handle, reinterpret_cast<const WCHAR*>(terminated.c_str()), 1, matching.data()) != REC_OK) {
     return;
   }
+  const int scripts = ScriptsOfWord(word);
   bool any = false;
   for (int language = 0; language < LANG_SIZE; ++language) {
-    counts.accepted[language] += matching[language] != 0;
-    any = any || matching[language] != 0;
+    const bool accepted = matching[language] != 0 && WritesWord(language, scripts);
+    counts.accepted[language] += accepted;
+    any = any || accepted;
   }
   ++counts.words;
   counts.dictionary_words += any;
