@@ -77,6 +77,10 @@ TEST(ReadingOrder, SortsZones) {
       // Nor does one of more lines than the short paragraph it starts at, running on beside the next.
       {"a side note higher than the paragraph it starts at",
        {{{540, 500, 2000, 800}}, {{2040, 600, 2300, 950}}, {{540, 850, 2000, 1400}}}},
+      // The last word of a paragraph of the right column, found as a zone of its own under it, flush with its left
+      // edge, stands beside the left column as a note would: it is read with its paragraph.
+      {"a paragraph's last word found apart from it, beside the column to its left",
+       {{{200, 500, 1150, 2800}}, {{1250, 500, 2200, 1300}}, {{1250, 1320, 1430, 1364}}, {{1250, 1410, 2200, 2800}}}},
       // A credit set turned beside a picture, under a heading, is read with the picture, before the caption under it.
       {"a turned credit beside a picture",
        {kTitle,

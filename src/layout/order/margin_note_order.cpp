@@ -83,6 +83,24 @@ int HeightBeside(const CPage& page, int note, int text) {
   return Height(beside);
 }
 
+// A paragraph's last line of a word or two, which the zoning set apart from its paragraph, stands under it flush with
+// its left edge, no further below it than a line is high. Beside the column to its left it looks like a note in the
+// gutter; no side note stands so under running text of its own column.
+constexpr int kFlushParts = 20;  // left edges level within an inch divided by this
+
+bool EndsTheParagraphAbove(const CPage& page, int note, const SIZE& dpi) {
+  const RECT& rect = page.OCRZone(note)->rect;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    const CZone& zone = *page.OCRZone(i);
+    if (i == note || !IsFoundText(zone) || static_cast<int64_t>(Width(zone.rect)) <= kLeastTextInches * int64_t{dpi.cx})
+      continue;
+    const int gap = rect.top - zone.rect.bottom;
+    const bool flush = std::abs(rect.left - zone.rect.left) <= dpi.cx / kFlushParts;
+    if (flush && gap >= 0 && gap <= Height(rect)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // A side note or a gloss beside a paragraph belongs with it: read by the columns, a page's notes in its left margin
@@ -98,7 +116,7 @@ void ReadMarginNotesBesideText(const CPage& page, std::vector<int>& order) {
   for (int place = 0; place < count; ++place) {
     const int note = order[place];
     const CZone& zone = *page.OCRZone(note);
-    if (!IsFoundText(zone) || text_of[note] != kNone) continue;
+    if (!IsFoundText(zone) || text_of[note] != kNone || EndsTheParagraphAbove(page, note, dpi)) continue;
     int text = kNone;
     Beside side = Beside::kNo;
     for (int i = 0; i < count && text == kNone; ++i) {
