@@ -136,6 +136,33 @@ TEST_F(HeadFootDust, DustLinedUpBesideAPlateIsNoColumnOfBullets) {
   }
 }
 
+// A gutter's shadow, binarized, leaves a ragged wedge of ink where the page's edge cuts it in a corner of the foot:
+// rows that widen in steps toward the edge, about half its box, beside the page number. The page is as wide as a
+// Letter page at 300 dpi, which the zoning's cells of a few pixels do not divide, so that the wedge on the right ends
+// a pixel or two past their last. Neither wedge is read.
+TEST(CutShadowWedge, AWedgeOfShadowInACornerOfTheFootIsNotRead) {
+  constexpr int kWide = 64, kHigh = 44, kStep = 6;
+  StartedLibrary library;
+  for (const bool right : {false, true}) {
+    SCOPED_TRACE(right ? "right corner" : "left corner");
+    PagePainter painter(2550, 3300, kDpi);
+    painter.Paragraph({300, 900, 2250, 2400}, Prose(180, 3), {.font = kFolioFace, .points = 12});
+    const int foot = painter.Pixels().height - kDpi / 2;
+    const RECT folio = painter.Line(1240, foot, "217", {.font = kFolioFace, .points = 12});
+    const int top = painter.Pixels().height - kDpi / 5, edge = right ? painter.Pixels().width : 0;
+    for (int row = 0; row < kHigh; ++row) {
+      const int reach = kWide * (row / kStep + 1) * kStep / kHigh;
+      painter.Fill(right ? RECT{edge - std::min(reach, kWide), top + row, edge, top + row + 1}
+                         : RECT{0, top + row, std::min(reach, kWide), top + row + 1});
+    }
+    const RECT wedge = right ? RECT{edge - kWide, top, edge, top + kHigh} : RECT{0, top, kWide, top + kHigh};
+    auto page = PageOf(painter);
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    for (const auto& zone : page->OCRZones()) EXPECT_FALSE(zone->IntersectRect(wedge)) << zone->rect.left;
+    EXPECT_GE(ZoneOf(*page, folio), 0);
+  }
+}
+
 // The pixels of a hair: a stroke a pixel or two thick that wanders from `start` for `steps` pixels, turning a little at
 // each.
 std::vector<POINT> HairPixels(POINT start, int steps, int thickness, std::mt19937& random) {

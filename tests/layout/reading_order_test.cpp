@@ -97,6 +97,10 @@ TEST(ReadingOrder, SortsZones) {
         {{200, 480, 740, 620}},
         {{860, 500, 2300, 900}},
         {{200, 1000, 2300, 1400}}}},
+      // The last word of a paragraph of the right column, found as a zone of its own under it, flush with its left
+      // edge, stands beside the left column as a note would: it is read with its paragraph.
+      {"a paragraph's last word found apart from it, beside the column to its left",
+       {{{200, 500, 1150, 2800}}, {{1250, 500, 2200, 1300}}, {{1250, 1320, 1430, 1364}}, {{1250, 1410, 2200, 2800}}}},
       // A credit set turned beside a picture, under a heading, is read with the picture, before the caption under it.
       {"a turned credit beside a picture",
        {kTitle,

@@ -901,6 +901,9 @@ struct Solidity {
 };
 constexpr Solidity kSolidBlot{3, 2};   // two thirds
 constexpr Solidity kFrayedBlot{5, 3};  // three fifths
+// The page's edge cuts a gutter's shadow or the scanner's border along a ragged or slanting line: the piece left fills
+// about half its box. A letter that the edge cuts, stroke and counter, fills much less.
+constexpr Solidity kCutBlot{2, 1};  // a half
 
 // Whether an object is a blot of dust: round and solid, as no letter or digit is. An O or a zero is as round but
 // hollow, a full stop as solid but smaller than a letter, and a dash as solid but long. A blot that the page's edge
@@ -910,6 +913,7 @@ bool IsRoundBlot(const ConstPixelRows& rows, const RECT& page, const RECT& box, 
   const int width = Width(box), height = Height(box);
   const bool cut = box.left <= page.left || box.top <= page.top || box.right >= page.right || box.bottom >= page.bottom;
   if (!cut && kRoundParts * std::abs(width - height) > std::max(width, height)) return false;
+  if (cut) solidity = kCutBlot;
   int64_t ink = 0;
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) ink += IsBitSet(rows[y], x);
@@ -935,7 +939,9 @@ std::optional<HeadFootInk> SortHeadFootInk(const DECOMPSTATE& state, const CImag
   });
   const auto locked = LockArea(&image, &area, {1});
   if (!locked || !Inside(locked->rect, area)) return {};
-  const RECT page = RectOfSize(image.GetSize());
+  // The zoning's page ends at its last whole cell, a pixel or two short of the image's right and bottom edges: what
+  // reaches that end is cut by the edge.
+  const RECT page = Intersection(RectOfSize(image.GetSize()), RectOfSize(SIZE{state.pageWidth, state.pageHeight}));
   const auto is_blot = [&](const RECT& box) {
     if (!away_from_text) return IsRoundBlot(locked->rows, page, box);
     const bool under_letter = !IsLetterSized(state, box) && Width(box) < state.unitDiv25;
