@@ -2487,6 +2487,26 @@ TEST_F(PdfText, TexBitmapFontsOfEitherEncodingReadTheirLigaturesDashesAndLetters
   }
 }
 
+// A page of TeX's bitmap fonts without a ligature of f, whose quotation marks alone tell the encoding: the older one
+// sets its opening mark at the backslash's code, and the newer one both marks at the codes of the older one's dotless
+// "i" and "j". The text layer alone read "\Neap" and "~Neap".
+TEST_F(PdfText, TexBitmapFontsWithoutLigaturesTellTheirEncodingByTheirQuotationMarks) {
+  const std::vector<std::string> expected = Words("The keeper wrote \u201cNeap tides were weaker\u201d in his log.");
+  for (const char* encoding : {"OT1", "T1"}) {
+    const std::string name = std::string("quotes-") + encoding;
+    folder_.Write(name + ".tex", std::string(R"(\pdfmapfile{}\documentclass{article}\usepackage[)") + encoding +
+                                     R"(]{fontenc}\pagestyle{empty}
+\begin{document}
+The keeper wrote ``Neap tides were weaker'' in his log.
+\end{document}
+)");
+    Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
+    ASSERT_THAT(Shell("pdffonts " + name + ".pdf"), testing::HasSubstr("Type 3")) << encoding;
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+    EXPECT_EQ(Words(Recognise(name + ".pdf")), expected) << encoding;
+  }
+}
+
 // TeX sets an accent as a glyph of its own over its letter in the default encoding of its text fonts; the diaeresis
 // of its old text fonts is as wide as an "a", and over one the two glyphs share a box. Each accent becomes one letter
 // with its own, as pdftotext reads them once its marks are composed: the accents stood beside their letters
