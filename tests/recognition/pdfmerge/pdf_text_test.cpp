@@ -2857,6 +2857,74 @@ TEST_F(PdfText, WordsBesideADropCapitalStayApart) {
   }
 }
 
+// An office suite's drop capitals of two and three lines, one of three letters, each under a heading. The text layer
+// sets a capital on the line whose base line it shares, below the first line of its paragraph, and gives it the box of
+// its font, which reaches up into the heading: the capital was read apart from its first line ("T he", "Teach",
+// "Wmillimetre"), and a capital over 300 pixels high, whose box holds the heading's letters, was dropped as a frame
+// ("ind from").
+struct DropCapitalParagraph {
+  int lines, letters;
+  std::string_view heading, text;
+};
+
+constexpr DropCapitalParagraph kOfficeDropCapitals[] = {
+    {2, 1, "Methods",
+     "The gauges were checked every morning before the first boat left the quay, and each reading was written down "
+     "twice by different observers."},
+    {3, 1, "Results",
+     "Wind from the southwest raised the water by a few centimetres on most afternoons, which the corrections below "
+     "take into account. On calm days the two gauges agreed within a millimetre."},
+    {3, 3, "Notes", "The long spell of easterly winds kept the water low through the whole of April and into May."},
+};
+
+std::string OfficeDropCapitals(std::string_view face) {
+  std::string styles, body, words;
+  for (size_t i = 0; i < std::size(kOfficeDropCapitals); ++i) {
+    const DropCapitalParagraph& paragraph = kOfficeDropCapitals[i];
+    const std::string name = "D" + std::to_string(i);
+    styles += R"(<style:style style:name=")" + name + R"(" style:family="paragraph"><style:paragraph-properties )" +
+              R"(fo:margin-top="0.3cm"><style:drop-cap style:lines=")" + std::to_string(paragraph.lines) +
+              R"(" style:length=")" + std::to_string(paragraph.letters) +
+              R"(" style:distance="0.1cm"/></style:paragraph-properties></style:style>)";
+    body += R"(<text:p text:style-name="H">)" + std::string(paragraph.heading) +
+            R"(</text:p><text:p text:style-name=")" + name + R"(">)" + std::string(paragraph.text) + "</text:p>";
+  }
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="F" svg:font-family="')" +
+         std::string(face) + R"('"/></office:font-face-decls>
+<office:styles><style:default-style style:family="paragraph"><style:text-properties style:font-name="F"
+ fo:font-size="11pt"/></style:default-style></office:styles>
+<office:automatic-styles><style:style style:name="H" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="0.4cm"/><style:text-properties fo:font-size="13pt" fo:font-weight="bold"/></style:style>)" +
+         styles + R"(
+<style:page-layout style:name="PL"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"
+ fo:margin="2cm"/></style:page-layout></office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="PL"/></office:master-styles>
+<office:body><office:text>)" +
+         body + "</office:text></office:body></office:document>\n";
+}
+
+TEST_F(PdfText, AnOfficeSuitesDropCapitalsOnTheTextLayerAloneOpenTheirWords) {
+  std::string source;
+  for (const DropCapitalParagraph& paragraph : kOfficeDropCapitals) {
+    source += std::string(paragraph.heading) + " " + std::string(paragraph.text) + " ";
+  }
+  const std::vector<std::string> expected = Words(source);
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  for (const char* face : {"DejaVu Serif", "Liberation Sans"}) {
+    const std::string name = std::string(face) == "DejaVu Serif" ? "serif" : "sans";
+    folder_.Write(name + ".fodt", OfficeDropCapitals(face));
+    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") + " --headless --convert-to pdf " + name +
+          ".fodt >/dev/null");
+    EXPECT_EQ(Words(Recognise(name + ".pdf")), expected) << face;
+  }
+}
+
 // ReportLab's drop capitals of three lines beside paragraphs of two, the capital drawn before its lines: recognition
 // reads the two lines as one, and the text layer's line end after the first line's last word was lost, which ran it
 // into the next line's first word ("so thetable").
