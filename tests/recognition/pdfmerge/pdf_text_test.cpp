@@ -1738,6 +1738,32 @@ lay close to the fishing harbour; the 3<text:span text:style-name="Up">rd</text:
   ExpectWordsOnBothRoads("ordinals.pdf", theirs);
 }
 
+// Ordinals that cairo raises with the face's own superscript letters, in a file whose fonts lost their Unicode maps:
+// the raised letters state no character, and recognition misreads the small print, while the digit before them is
+// stated. The digit stays: "3rd" came out "#c", as the raised letters took it along when they gave way to recognition.
+TEST_F(PdfText, TheStatedDigitOfAnOrdinalWhoseRaisedLettersHaveNoMapStays) {
+  // Around the ordinals, enough plain text that cairo sets it in a subset of its own, with an encoding that names its
+  // letters, and the raised letters and ligatures in another.
+  folder_.Write(
+      "ordinals.markup",
+      R"(The survey of the eastern shoal began in the first week of October, when the offshore wind had fallen.
+The 1<span font_features="sups">st</span> transect and the 2<span font_features="sups">nd</span> lay close to the fishing harbour; the 3<span font_features="sups">rd</span> crossed the shifting flats.
+Each depth was written in the log twice, and difficult readings were flagged for a second visit.
+)");
+  Shell(
+      "pango-view --markup --font='EB Garamond 11' --width=900 --wrap=word --margin=60 -q --output=ordinals.pdf "
+      "ordinals.markup && qpdf --qdf --object-streams=disable ordinals.pdf ordinals.qdf && "
+      "sed 's#/ToUnicode [0-9]* 0 R##' ordinals.qdf > bare.qdf && fix-qdf bare.qdf > fixed.qdf && "
+      "qpdf fixed.qdf bare.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext bare.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"transect", "harbour;"}));
+  const std::vector<std::string> ours = Words(Recognise("bare.pdf"));
+  for (const char* digit : {"1", "2", "3"}) {
+    EXPECT_TRUE(std::ranges::any_of(ours, [&](const std::string& word) { return word.starts_with(digit); }))
+        << digit << " in " << testing::PrintToString(ours);
+  }
+}
+
 // Words of faces that xelatex slants by their matrix, set between upright words with the line's own spaces: the box
 // of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
 // lost ("listthen", "macrois").
