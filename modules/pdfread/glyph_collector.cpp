@@ -518,6 +518,15 @@ constexpr CharCode kLetterF = 'f';
 // is wider than it by more than this share of its width.
 constexpr double kLigatureEdgeShare = 0.05, kLigatureWiderShare = 0.25;
 
+// A page without a ligature of f still tells the encodings apart by its quotation marks, which stand above the base
+// line by more than their own height: the newer encoding sets its opening and closing marks where the older one sets
+// the dotless "i" and "j", and the older one sets its opening mark where the newer one sets the backslash, which
+// reaches below the base line.
+constexpr CharCode kNewerQuotes[] = {0x10, 0x11};
+constexpr CharCode kOlderOpeningQuote = 0x5C;
+
+bool StandsAboveBaseLine(const DrawnBox& box) { return box[1] > 0 && box[1] > box[3] - box[1]; }
+
 struct CodeText {
   CharCode code;
   std::u16string_view text;
@@ -569,9 +578,9 @@ std::u16string_view GlyphCollector::TexEncodedTextOf(GfxFont& font, CharCode cod
   auto known = tex_encodings_.find(key);
   if (known == tex_encodings_.end()) {
     // A ligature of f draws what the "f" does, and more beside it: as high, as low, and wider.
-    const double* matrix = font.getFontMatrix();
-    const std::optional<DrawnBox> f =
-        NamesGlyphsByTheirCodes(drawn) && matrix[3] > 0 ? StatedGlyphBox(drawn.getCharProc(kLetterF)) : std::nullopt;
+    // Glyph space runs up the page, as pdfTeX draws its bitmap fonts.
+    const bool named = NamesGlyphsByTheirCodes(drawn) && font.getFontMatrix()[3] > 0;
+    const std::optional<DrawnBox> f = named ? StatedGlyphBox(drawn.getCharProc(kLetterF)) : std::nullopt;
     const auto shapes = [&](CharCode at) {
       if (!f || !drawn.getEncoding()[at]) return false;
       const std::optional<DrawnBox> box = StatedGlyphBox(drawn.getCharProc(static_cast<int>(at)));
@@ -580,9 +589,14 @@ std::u16string_view GlyphCollector::TexEncodedTextOf(GfxFont& font, CharCode cod
       return box && height > 0 && std::abs((*box)[3] - (*f)[3]) <= edge && std::abs((*box)[1] - (*f)[1]) <= edge &&
              (*box)[2] - (*box)[0] > (1 + kLigatureWiderShare) * width;
     };
-    bool older = false;
+    const auto quote = [&](CharCode at) {
+      if (!named || !drawn.getEncoding()[at]) return false;
+      const std::optional<DrawnBox> box = StatedGlyphBox(drawn.getCharProc(static_cast<int>(at)));
+      return box && StandsAboveBaseLine(*box);
+    };
+    bool older = quote(kOlderOpeningQuote);
     for (CharCode at = kOlderLigatures; at < kOlderLigatures + kLigatureCount; ++at) older = older || shapes(at);
-    const bool newer = std::ranges::any_of(kTellingNewerLigatures, shapes);
+    const bool newer = std::ranges::any_of(kTellingNewerLigatures, shapes) || std::ranges::any_of(kNewerQuotes, quote);
     TexEncoding encoding = TexEncoding::kUnknown;
     if (older != newer) encoding = older ? TexEncoding::kOlder : TexEncoding::kNewer;
     known = tex_encodings_.emplace(key, encoding).first;

@@ -717,6 +717,28 @@ TEST_F(PdfLetterZones, ADropCapitalJoinsTheZoneOfAParagraphShorterThanItself) {
   }
 }
 
+bool AnyZoneHolds(const CPage& page, POINT point) {
+  return std::ranges::any_of(page.OCRZones(), [&](const auto& zone) { return Contains(zone->rect, point); });
+}
+
+// A glyph over 300 pixels high that holds letters within it is a frame drawn around them and takes no part. A drop
+// capital of three lines is as high, and its box, as tall as its font, reaches into the heading above it without
+// holding the heading's letters: it was dropped as a frame, and its word lost its first letter ("ind from").
+TEST_F(PdfLetterZones, AFrameGlyphTakesNoPartButATallCapitalReachingIntoAHeadingDoes) {
+  for (const bool frame : {true, false}) {
+    SCOPED_TRACE(frame ? "frame" : "capital");
+    const auto page = LetterPage();
+    CLetterCont letters;
+    AddParagraph(letters, 120, 100, 1, 8);
+    const LETTER big = frame ? At(u'o', 100, 80, 900, 400) : At(u'W', 120, 110, 90, 320);
+    letters.AddLetter(big);
+    AddParagraph(letters, 230, 160, 3, 30);
+    ASSERT_EQ(DecompPdf(*page, {.letters = &letters}), REC_OK);
+    // Below the text, within the glyph.
+    EXPECT_EQ(AnyZoneHolds(*page, frame ? POINT{990, 470} : POINT{165, 400}), !frame);
+  }
+}
+
 // The last glyph of a line that starts on the page and runs past its right edge shows there: its zone takes in the
 // part on the page, so that its letter is read with its line. A glyph wholly beyond the edge stays out.
 TEST_F(PdfLetterZones, AGlyphRunningPastThePageEdgeIsZonedWithItsLine) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/settings/keys/layout.h"
 #include "geometry/rect.h"
@@ -79,6 +80,17 @@ PdfBlock MakeRecord(std::span<const LETTER> letters, const RECT& box, int first,
   return block;
 }
 
+// A drop capital stands at the start of the line whose base line it shares, and the box that a text layer gives it
+// holds the whole height of its font: from its base line up past the top of the first line of its paragraph, into
+// the heading above. Its ink goes no higher than the capitals of the text beside it, which begin below the top of
+// that text's font, by the ascent over their height; a capital left as tall as its font parts its paragraph from
+// its first line, and joins the heading to it.
+constexpr int kLongestInitial = 3;  // letters
+constexpr int kInitialToLine = 2;   // a capital at least this many times as high as the letters after it
+constexpr int kFewestAfterInitial = 2;
+constexpr int kBesideReach = 3;         // letter heights from the capital's right to the text beside it
+constexpr int kAscentOverCapitals = 8;  // the least share of a line's letter height above its capitals
+
 double DiceCover(const RECT& a, const RECT& b) {
   const int64_t common_width = std::min(a.right, b.right) - std::max(a.left, b.left);
   const int64_t common_height = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
@@ -111,6 +123,7 @@ class BlockMaker {
         StartBlock(k);
       } else if (ContinuesLine(*box, *previous)) {
         block_ = BoundingBox(block_, *box);
+        GrowLineAfterInitial(*box);
       } else if (IsAbsorbed(*box)) {
         block_ = {block_.left, std::min(block_.top, box->top), std::max(block_.right, box->right),
                   std::max(block_.bottom, box->bottom)};
@@ -136,6 +149,17 @@ class BlockMaker {
   void StartBlock(int first) {
     block_ = OnPage(Box(context_.letters[first])).value_or(Box(context_.letters[first]));
     block_first_ = first;
+    line_after_initial_.reset();
+  }
+
+  // Whether a letter is small beside the block's first, which then opens the block as a drop capital does.
+  bool IsDwarfedByFirst(const RECT& box) const {
+    return kInitialToLine * Height(box) <= context_.letters[block_first_].height;
+  }
+
+  void GrowLineAfterInitial(const RECT& box) {
+    if (!IsDwarfedByFirst(box)) return;
+    line_after_initial_ = line_after_initial_ ? BoundingBox(*line_after_initial_, box) : box;
   }
 
   void CloseAsRecord(int end) {
@@ -158,9 +182,16 @@ class BlockMaker {
   // its font, which a producer that states no ascent leaves, stands taller than a line of single-spaced text, and the
   // lines above and below dip into it: the first line of the next column, higher on the page, would otherwise run on
   // from the last line of this one.
+  //
+  // A drop capital that opens the block reaches over the lines above its own, and the text of another frame that
+  // stands beside those lines, further right, would join the capital's line too: once its line has begun, the
+  // letters after the capital share the rows of that line.
   bool OnTheLine(const RECT& box) const {
-    const int shorter = std::min(Height(box), Height(block_));
-    return block_.left < box.left && OverlapHeight(box, block_) > shorter / kLeastCommonRows;
+    const auto shares_rows = [&](const RECT& with) {
+      return OverlapHeight(box, with) > std::min(Height(box), Height(with)) / kLeastCommonRows;
+    };
+    if (!(block_.left < box.left && shares_rows(block_))) return false;
+    return !line_after_initial_ || !IsDwarfedByFirst(box) || shares_rows(*line_after_initial_);
   }
 
   bool ContinuesLine(const RECT& box, const LETTER& previous) const {
@@ -203,6 +234,7 @@ class BlockMaker {
   PdfBlock* last_closed_ = nullptr;
   RECT block_{};
   int block_first_ = 0;
+  std::optional<RECT> line_after_initial_;  // the letters after a drop capital that opens the block
 };
 
 void DropRepeatedRowsOnRules(PdfBlockList& blocks, const PdfRuleLines& lines) {
@@ -233,6 +265,113 @@ void JoinLineNeighbours(PdfBlockList& blocks, const PdfRuleLines& lines) {
   }
 }
 
+// Fits the box of each block that a drop capital opens to the text beside the capital.
+class InitialFitter {
+ public:
+  InitialFitter(std::span<const LETTER> letters, PdfBlockList& blocks) : letters_(letters), blocks_(blocks) {}
+
+  void Run() {
+    for (PdfBlock& block : blocks_) {
+      const std::optional<Initial> initial = InitialOf(block);
+      if (!initial) continue;
+      const std::optional<int> top = TopOfTextBeside(block, *initial);
+      if (!top || *top <= block.box.top) continue;
+      const int bottom = BottomOfInk(block, *initial);
+      // Only a capital whose font reaches into other text, above or below the text beside it, is fitted: the lines
+      // of a capital that reaches no further keep the rows that they share with it.
+      const auto reached = [&](const PdfBlock& other) {
+        return &other != &block && !Beside(other, block, initial->box) && IsOverlapRects(other.box, initial->box) &&
+               (other.box.top < *top || other.box.bottom > bottom);
+      };
+      if (std::ranges::none_of(blocks_, reached)) continue;
+      block.initial = initial->box;
+      block.box.top = *top;
+      block.box.bottom = bottom;
+    }
+  }
+
+ private:
+  struct Initial {
+    RECT box;
+    int end;  // the first letter after it
+  };
+
+  // The tall letters that open the block, when the block goes on in letters of its line's own height that begin right
+  // of them and below their top, or holds nothing else: a capital that a browser floats beside its lines is a block
+  // of its own.
+  std::optional<Initial> InitialOf(const PdfBlock& block) const {
+    const std::span<const LETTER> letters = letters_.subspan(block.first, block.end - block.first);
+    if (letters.empty() || IsSpace(letters.front().code)) return std::nullopt;
+    size_t rest = 1;
+    while (rest < letters.size() && rest < kLongestInitial && !IsSpace(letters[rest].code) &&
+           letters[rest].height == letters.front().height) {
+      ++rest;
+    }
+    RECT box = Box(letters.front());
+    for (const LETTER& letter : letters.subspan(0, rest)) box = BoundingBox(box, Box(letter));
+    if (std::ranges::all_of(letters.subspan(rest), [](const LETTER& l) { return IsSpace(l.code); })) {
+      return Initial{box, block.end};
+    }
+    std::vector<int> heights;
+    for (const LETTER& letter : letters.subspan(rest)) {
+      if (!IsSpace(letter.code)) heights.push_back(letter.height);
+    }
+    if (std::ssize(heights) < kFewestAfterInitial) return std::nullopt;
+    const auto middle = heights.begin() + std::ssize(heights) / 2;
+    std::ranges::nth_element(heights, middle);
+    if (*middle <= 0 || letters.front().height < kInitialToLine * *middle) return std::nullopt;
+    const auto after = std::ranges::find_if(letters.subspan(rest), [](const LETTER& l) { return !IsSpace(l.code); });
+    if (after->left < box.right - Width(box) / 2 || after->top <= box.top) return std::nullopt;
+    return Initial{box, block.first + static_cast<int>(rest)};
+  }
+
+  // Whether a block is a line of smaller letters that begins right of the capital within its height.
+  static bool Beside(const PdfBlock& other, const PdfBlock& own, const RECT& capital) {
+    const RECT& box = other.box;
+    return other.zone == own.zone && kInitialToLine * other.letterHeight <= Height(capital) &&
+           box.left >= capital.right - Width(capital) / 2 &&
+           box.left <= capital.right + kBesideReach * other.letterHeight && box.top >= capital.top &&
+           box.top < capital.bottom && box.bottom <= capital.bottom;
+  }
+
+  // Where the capital's ink begins: a little below the top of the highest text beside it, its own line after it or a
+  // line of smaller letters that begins right of it within its height. None when the capital reaches above no such
+  // text.
+  std::optional<int> TopOfTextBeside(const PdfBlock& own, const Initial& initial) const {
+    const RECT& capital = initial.box;
+    int top = capital.bottom, height = own.letterHeight;
+    for (int i = initial.end; i < own.end; ++i) {
+      if (!IsSpace(letters_[i].code)) top = std::min<int>(top, letters_[i].top);
+    }
+    for (const PdfBlock& other : blocks_) {
+      if (&other != &own && Beside(other, own, capital) && other.box.top < top) {
+        top = other.box.top;
+        height = other.letterHeight;
+      }
+    }
+    if (top >= capital.bottom) return std::nullopt;
+    return std::min<int>(top + std::max(1, height / kAscentOverCapitals), capital.bottom - 1);
+  }
+
+  // The capital stands on its base line, and the descent of its font below reaches into the line under the
+  // capital's own, which the letters after it on their line do not.
+  int BottomOfInk(const PdfBlock& own, const Initial& initial) const {
+    int bottom = 0;
+    for (int i = own.first; i < initial.end; ++i) {
+      const LETTER& letter = letters_[i];
+      bottom = std::max<int>(
+          bottom, letter.baseLine > letter.top && letter.baseLine < Bottom(letter) ? letter.baseLine : Bottom(letter));
+    }
+    for (int i = initial.end; i < own.end; ++i) {
+      if (!IsSpace(letters_[i].code)) bottom = std::max<int>(bottom, Bottom(letters_[i]));
+    }
+    return std::min(bottom, own.box.bottom);
+  }
+
+  std::span<const LETTER> letters_;
+  PdfBlockList& blocks_;
+};
+
 std::string Latin1Text(std::span<const LETTER> letters) {
   std::string text;
   for (const LETTER& letter : letters) {
@@ -259,6 +398,7 @@ PdfBlockList MakePdfBlocks(const PdfBlockContext& context) { return BlockMaker(c
 void CleanPdfBlocks(const PdfBlockContext& context, PdfBlockList& blocks, bool extras) {
   if (extras && !context.lines.Horizontal().empty()) DropRepeatedRowsOnRules(blocks, context.lines);
   JoinLineNeighbours(blocks, context.lines);
+  InitialFitter(context.letters, blocks).Run();
   if (extras && sts_LegalPleading) DropPleadingHeader(blocks, context.letters);
 }
 

@@ -44,6 +44,7 @@ struct PdfBlock {
   int baseline = -1;  // -1 when the block holds no ASCII letter
   bool repeated = false;
   int zone = kNoAutoZone;  // the automatic user zone of its first letter
+  RECT initial{};          // the drop capital that opens the block, as tall as its font; empty when none does
 };
 using PdfBlockList = std::list<PdfBlock>;
 

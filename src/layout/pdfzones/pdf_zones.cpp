@@ -207,6 +207,37 @@ void MergeLargeInitials(PdfZoneList& zones, std::span<const LETTER> letters) {
   }
 }
 
+// Whether a zone stands beside a drop capital that opens a block of another: it begins right of the capital's
+// middle, no further from it than the text beside a capital does, and begins within the height of the capital's
+// font: the paragraph beside the capital, which may go on below it. The lines above the capital's own, which the text
+// layer sets apart from it, are the first lines of its paragraph; the capital's font, taller than its ink, may reach
+// into the heading above them, and no third zone may then part them.
+constexpr int kBesideInitialReach = 3;  // letter heights
+
+bool StandsBesideInitial(const PdfBlock& block, const PdfZone& zone, std::span<const LETTER> letters) {
+  const RECT& capital = block.initial;
+  const RECT& box = zone.box;
+  const int height = letters[zone.blocks.front()->first].height;
+  return box.left >= capital.right - Width(capital) / 2 && box.left <= capital.right + kBesideInitialReach * height &&
+         box.top >= capital.top && box.top < capital.bottom;
+}
+
+void MergeLinesBesideInitials(PdfZoneList& zones, std::span<const LETTER> letters) {
+  for (auto a = zones.begin(); a != zones.end(); ++a) {
+    for (size_t b = 0; b < a->blocks.size(); ++b) {
+      const PdfBlock& block = *a->blocks[b];
+      if (IsEmpty(block.initial)) continue;
+      for (auto n = zones.begin(); n != zones.end();) {
+        const auto next = std::next(n);
+        if (n != a && !n->blocks.empty() && StandsBesideInitial(block, *n, letters)) {
+          Absorb(zones, a, n, a->blockCount + n->blockCount);
+        }
+        n = next;
+      }
+    }
+  }
+}
+
 // ---- Shapes
 
 // The rows of a zone: blocks side by side share one, and blocks below open a new one.
@@ -317,6 +348,7 @@ PdfZoneList GrowPdfZones(const PdfZoneContext& context, std::span<PdfBlock* cons
   MergeOverlapping(zones);
   MergeSideBySide(zones, context.units);
   MergeLargeInitials(zones, context.letters);
+  MergeLinesBesideInitials(zones, context.letters);
   return zones;
 }
 

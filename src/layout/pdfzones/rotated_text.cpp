@@ -257,8 +257,10 @@ bool IsFrameGlyph(std::span<const LETTER> letters, int i) {
   for (int m = 0; m < std::ssize(letters); ++m) {
     const LETTER& inner = letters[m];
     if (m == i || inner.width > frame.width || inner.height > frame.height) continue;
-    if (inner.left <= Right(frame) - kFrameMargin && inner.top <= Bottom(frame) - kFrameMargin &&
-        Right(inner) >= frame.left + kFrameMargin && Bottom(inner) >= frame.top + kFrameMargin) {
+    // Inside the frame, not merely reaching into it: the box of a large letter, a drop capital of three lines, is as
+    // tall as its font and reaches into the heading above it, whose letters it does not hold.
+    if (inner.left >= frame.left + kFrameMargin && inner.top >= frame.top + kFrameMargin &&
+        Right(inner) <= Right(frame) - kFrameMargin && Bottom(inner) <= Bottom(frame) - kFrameMargin) {
       return true;
     }
   }

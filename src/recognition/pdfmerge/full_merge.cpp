@@ -1,6 +1,8 @@
 // The full merge: the page starts as the recognised text, and the PDF's text replaces it wherever the PDF can be
 // trusted: its letters where recognition differs, its word ends where recognition runs words together, and not
 // where the PDF's own codes are untrusted or where recognition reads a real word that the PDF splits.
+#include <velmora/characters.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -418,11 +420,35 @@ class FullMerge {
       if (untrusted == 1 && TakeReadingInto(lone, pdf_first, pdf_last, rec_first, rec_end, placed)) continue;
       // The group can only give way where all of its PDF letters stand together in the output.
       if (!placed.Holds(pdf_first, pdf_last + 1) ||
-          placed.Of(pdf_last) - placed.Of(pdf_first) != pdf_last - pdf_first) {
+          placed.Of(pdf_last) - placed.Of(pdf_first) != pdf_last - pdf_first ||
+          !ReadingKeepsTrustedEnds(pdf_set, rec_first, rec_end)) {
         continue;
       }
       PutRecognisedIn(placed.Of(pdf_first), placed.Of(pdf_last), rec_first, rec_end, placed);
     }
+  }
+
+  // Whether recognition's reading of a group begins with the group's trusted letters and digits before its first
+  // untrusted letter and ends with those after its last. A mapped letter that recognition misread does not give way
+  // with the unmapped letters beside it: the raised "rd" of a font without a map took the "3" before it along, and
+  // "3rd" came out "#c". A mark, which recognition reads with its letter, is no such letter.
+  bool ReadingKeepsTrustedEnds(const CVArray<int, int>& pdf_set, int rec_first, int rec_end) const {
+    const auto stated = [&](int k) {
+      const LETTER& letter = pdf_[pdf_set[k]].letter;
+      const std::u16string_view text = pdf_.GetObjText(pdf_set[k]);
+      return !IsUntrusted(letter) && !HasInfo(letter, kInfoKeptFont) && !text.empty() &&
+             std::ranges::all_of(text, [](char16_t unit) { return ChrUIsAlNum(unit); });
+    };
+    const int count = pdf_set.GetCount();
+    int head = 0;
+    while (head < count && stated(head)) ++head;
+    int tail = 0;
+    while (tail < count - head && stated(count - 1 - tail)) ++tail;
+    std::u16string before, after;
+    for (int k = 0; k < head; ++k) before += pdf_.GetObjText(pdf_set[k]);
+    for (int k = count - tail; k < count; ++k) after += pdf_.GetObjText(pdf_set[k]);
+    const std::u16string_view read = rec_.GetRunText(rec_first, rec_end);
+    return before.size() + after.size() <= read.size() && read.starts_with(before) && read.ends_with(after);
   }
 
   // What the group's texts share at both ends stays; when the rest of the PDF's text is the untrusted letter

@@ -1738,6 +1738,32 @@ lay close to the fishing harbour; the 3<text:span text:style-name="Up">rd</text:
   ExpectWordsOnBothRoads("ordinals.pdf", theirs);
 }
 
+// Ordinals that cairo raises with the face's own superscript letters, in a file whose fonts lost their Unicode maps:
+// the raised letters state no character, and recognition misreads the small print, while the digit before them is
+// stated. The digit stays: "3rd" came out "#c", as the raised letters took it along when they gave way to recognition.
+TEST_F(PdfText, TheStatedDigitOfAnOrdinalWhoseRaisedLettersHaveNoMapStays) {
+  // Around the ordinals, enough plain text that cairo sets it in a subset of its own, with an encoding that names its
+  // letters, and the raised letters and ligatures in another.
+  folder_.Write(
+      "ordinals.markup",
+      R"(The survey of the eastern shoal began in the first week of October, when the offshore wind had fallen.
+The 1<span font_features="sups">st</span> transect and the 2<span font_features="sups">nd</span> lay close to the fishing harbour; the 3<span font_features="sups">rd</span> crossed the shifting flats.
+Each depth was written in the log twice, and difficult readings were flagged for a second visit.
+)");
+  Shell(
+      "pango-view --markup --font='EB Garamond 11' --width=900 --wrap=word --margin=60 -q --output=ordinals.pdf "
+      "ordinals.markup && qpdf --qdf --object-streams=disable ordinals.pdf ordinals.qdf && "
+      "sed 's#/ToUnicode [0-9]* 0 R##' ordinals.qdf > bare.qdf && fix-qdf bare.qdf > fixed.qdf && "
+      "qpdf fixed.qdf bare.pdf");
+  const std::vector<std::string> theirs = Words(Shell("pdftotext bare.pdf -"));
+  ASSERT_THAT(theirs, testing::IsSupersetOf({"transect", "harbour;"}));
+  const std::vector<std::string> ours = Words(Recognise("bare.pdf"));
+  for (const char* digit : {"1", "2", "3"}) {
+    EXPECT_TRUE(std::ranges::any_of(ours, [&](const std::string& word) { return word.starts_with(digit); }))
+        << digit << " in " << testing::PrintToString(ours);
+  }
+}
+
 // Words of faces that xelatex slants by their matrix, set between upright words with the line's own spaces: the box
 // of a slanted glyph reaches past its advance by the slant over its height, and the space after a slanted word was
 // lost ("listthen", "macrois").
@@ -2487,6 +2513,26 @@ TEST_F(PdfText, TexBitmapFontsOfEitherEncodingReadTheirLigaturesDashesAndLetters
   }
 }
 
+// A page of TeX's bitmap fonts without a ligature of f, whose quotation marks alone tell the encoding: the older one
+// sets its opening mark at the backslash's code, and the newer one both marks at the codes of the older one's dotless
+// "i" and "j". The text layer alone read "\Neap" and "~Neap".
+TEST_F(PdfText, TexBitmapFontsWithoutLigaturesTellTheirEncodingByTheirQuotationMarks) {
+  const std::vector<std::string> expected = Words("The keeper wrote \u201cNeap tides were weaker\u201d in his log.");
+  for (const char* encoding : {"OT1", "T1"}) {
+    const std::string name = std::string("quotes-") + encoding;
+    folder_.Write(name + ".tex", std::string(R"(\pdfmapfile{}\documentclass{article}\usepackage[)") + encoding +
+                                     R"(]{fontenc}\pagestyle{empty}
+\begin{document}
+The keeper wrote ``Neap tides were weaker'' in his log.
+\end{document}
+)");
+    Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
+    ASSERT_THAT(Shell("pdffonts " + name + ".pdf"), testing::HasSubstr("Type 3")) << encoding;
+    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+    EXPECT_EQ(Words(Recognise(name + ".pdf")), expected) << encoding;
+  }
+}
+
 // TeX sets an accent as a glyph of its own over its letter in the default encoding of its text fonts; the diaeresis
 // of its old text fonts is as wide as an "a", and over one the two glyphs share a box. Each accent becomes one letter
 // with its own, as pdftotext reads them once its marks are composed: the accents stood beside their letters
@@ -2834,6 +2880,74 @@ TEST_F(PdfText, WordsBesideADropCapitalStayApart) {
     if (!without_pixels) {
       EXPECT_NE(std::ranges::find(ours, "five"), ours.end()) << testing::PrintToString(ours);
     }
+  }
+}
+
+// An office suite's drop capitals of two and three lines, one of three letters, each under a heading. The text layer
+// sets a capital on the line whose base line it shares, below the first line of its paragraph, and gives it the box of
+// its font, which reaches up into the heading: the capital was read apart from its first line ("T he", "Teach",
+// "Wmillimetre"), and a capital over 300 pixels high, whose box holds the heading's letters, was dropped as a frame
+// ("ind from").
+struct DropCapitalParagraph {
+  int lines, letters;
+  std::string_view heading, text;
+};
+
+constexpr DropCapitalParagraph kOfficeDropCapitals[] = {
+    {2, 1, "Methods",
+     "The gauges were checked every morning before the first boat left the quay, and each reading was written down "
+     "twice by different observers."},
+    {3, 1, "Results",
+     "Wind from the southwest raised the water by a few centimetres on most afternoons, which the corrections below "
+     "take into account. On calm days the two gauges agreed within a millimetre."},
+    {3, 3, "Notes", "The long spell of easterly winds kept the water low through the whole of April and into May."},
+};
+
+std::string OfficeDropCapitals(std::string_view face) {
+  std::string styles, body, words;
+  for (size_t i = 0; i < std::size(kOfficeDropCapitals); ++i) {
+    const DropCapitalParagraph& paragraph = kOfficeDropCapitals[i];
+    const std::string name = "D" + std::to_string(i);
+    styles += R"(<style:style style:name=")" + name + R"(" style:family="paragraph"><style:paragraph-properties )" +
+              R"(fo:margin-top="0.3cm"><style:drop-cap style:lines=")" + std::to_string(paragraph.lines) +
+              R"(" style:length=")" + std::to_string(paragraph.letters) +
+              R"(" style:distance="0.1cm"/></style:paragraph-properties></style:style>)";
+    body += R"(<text:p text:style-name="H">)" + std::string(paragraph.heading) +
+            R"(</text:p><text:p text:style-name=")" + name + R"(">)" + std::string(paragraph.text) + "</text:p>";
+  }
+  return R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.2"
+ office:mimetype="application/vnd.oasis.opendocument.text">
+<office:font-face-decls><style:font-face style:name="F" svg:font-family="')" +
+         std::string(face) + R"('"/></office:font-face-decls>
+<office:styles><style:default-style style:family="paragraph"><style:text-properties style:font-name="F"
+ fo:font-size="11pt"/></style:default-style></office:styles>
+<office:automatic-styles><style:style style:name="H" style:family="paragraph"><style:paragraph-properties
+ fo:margin-top="0.4cm"/><style:text-properties fo:font-size="13pt" fo:font-weight="bold"/></style:style>)" +
+         styles + R"(
+<style:page-layout style:name="PL"><style:page-layout-properties fo:page-width="21cm" fo:page-height="29.7cm"
+ fo:margin="2cm"/></style:page-layout></office:automatic-styles>
+<office:master-styles><style:master-page style:name="Standard" style:page-layout-name="PL"/></office:master-styles>
+<office:body><office:text>)" +
+         body + "</office:text></office:body></office:document>\n";
+}
+
+TEST_F(PdfText, AnOfficeSuitesDropCapitalsOnTheTextLayerAloneOpenTheirWords) {
+  std::string source;
+  for (const DropCapitalParagraph& paragraph : kOfficeDropCapitals) {
+    source += std::string(paragraph.heading) + " " + std::string(paragraph.text) + " ";
+  }
+  const std::vector<std::string> expected = Words(source);
+  const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
+  for (const char* face : {"DejaVu Serif", "Liberation Sans"}) {
+    const std::string name = std::string(face) == "DejaVu Serif" ? "serif" : "sans";
+    folder_.Write(name + ".fodt", OfficeDropCapitals(face));
+    Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") + " --headless --convert-to pdf " + name +
+          ".fodt >/dev/null");
+    EXPECT_EQ(Words(Recognise(name + ".pdf")), expected) << face;
   }
 }
 
