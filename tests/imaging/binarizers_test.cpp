@@ -1147,6 +1147,52 @@ TEST_F(Binarizers, ALightTintScannedSmallStaysWhite) {
   }
 }
 
+// Worn print scanned in gray at 150 dpi and read at twice its size: a patch of the ink faded to a mid gray runs
+// through the words of a line, so that letters at its ends are half black, half gray. Cut near their paper, its strokes
+// hold a few pixels amid others that look like a light screen's dots, and joined to the black halves they were not
+// judged as strokes of their own: the cell was taken for a screen and cut below the faded ink, which was lost. A screen
+// that the least share of such dots shows in a cell goes on in the cells beside; the faded print keeps its strokes.
+TEST_F(Binarizers, FadedPrintAmidBlackPrintKeepsItsStrokes) {
+  constexpr int kPrintDpi = 300, kWidth = 1400, kHeight = 420, kFaded = 120;
+  const RECT patch = {430, 150, 900, 260};
+  PagePainter painter(kWidth, kHeight, kPrintDpi);
+  std::vector<RECT> lines;
+  for (int baseline = 90; baseline < kHeight - 40; baseline += 55) {
+    lines.push_back(painter.Line(60, baseline, Prose(7, baseline), {.font = "LiberationSerif-Regular", .points = 10}));
+  }
+  Picture print = painter.Pixels();
+  for (int y = patch.top; y < patch.bottom; ++y) {
+    for (int x = patch.left; x < patch.right; ++x) print.At(x, y) = 255 - (255 - print.At(x, y)) * (255 - kFaded) / 255;
+  }
+  print = WithNoise(Blurred(print), 6);
+  Picture scan(kWidth / 2, kHeight / 2);
+  for (int y = 0; y < scan.height; ++y) {
+    for (int x = 0; x < scan.width; ++x) {
+      const int sum = print.At(2 * x, 2 * y) + print.At(2 * x + 1, 2 * y) + print.At(2 * x, 2 * y + 1) +
+                      print.At(2 * x + 1, 2 * y + 1);
+      scan.At(x, y) = static_cast<uint8_t>((sum + 2) / 4);
+    }
+  }
+  CImage result;
+  GradientOutcome outcome;
+  ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kPrintDpi / 2).get(), kMethodByTradeOff, {.res_enh = RE_YES}, {},
+                             {.marks_white = true}, &result, outcome),
+            REC_OK);
+  ASSERT_EQ(result.Width(), kWidth);
+  const Picture found = ToPicture(result);
+  const Picture truth = painter.Pixels();
+  int ink = 0, kept = 0;
+  for (int y = patch.top + 8; y < patch.bottom - 8; ++y) {
+    for (int x = patch.left + 8; x < patch.right - 8; ++x) {
+      if (truth.At(x, y) >= 128) continue;
+      ++ink;
+      kept += found.At(x, y) < 128;
+    }
+  }
+  ASSERT_GT(ink, 500);
+  EXPECT_GT(static_cast<double>(kept) / ink, 0.8);
+}
+
 // A heading in a light gray whose descenders reach alone into the cells below it, which hold nothing else and take
 // their threshold from the black print further down. The descenders' strokes are an even tone, as a tint is, but a
 // threshold above them that leaves them whole is no cut in a tint's noise: they stay black, and "Gray" keeps its "y".

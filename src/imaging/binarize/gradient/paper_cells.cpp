@@ -482,6 +482,10 @@ constexpr int kPitchesAcross = kMapCellSize / kScreenPitch;  // at most
 // empty; in squares of that side in the scan's pixels, grown with the page, it holds dots nearly all over the cell,
 // where light print, whose strokes fill such squares along its lines, leaves the rows between its lines bare.
 constexpr int kEvenSpreadParts = 8, kEvenSpreadShare = 7;  // seven eighths of the squares of the cell
+// How many times the least share of a cell's pixels that cover a screen a cell holds to be taken for one by itself.
+constexpr int kLoneScreenShare = 2;
+// Less than one in so many of the pixels that a cell's threshold makes black lie apart from darker ink in faded print.
+constexpr int kJoinedShare = 8;
 
 // What a cell holds of a light screen that the scan smoothed to gray: the pixels that its threshold makes black
 // without any ink around them, each within reach of the light between the dots, that lie in squares all around which
@@ -497,6 +501,14 @@ struct ScreenDots {
 
   bool Covers() const {
     return !light_print && darkest != kNoLevel && dots * kMarkShare >= area && flat * kScreenFlatShare < all_dots;
+  }
+  // What the threshold makes black, and how much of it lies in objects apart from any darker ink.
+  int cut_black = 0, apart_from_ink = 0;
+  // Faded or blurred print, its strokes cut near the paper, leaves the least of such dots in a cell here and there,
+  // nearly all of them joined to the darker ink of its letters; a screen holds more of them, lies apart from the
+  // print, or goes on in the cells beside.
+  bool MayBeFadedPrint() const {
+    return dots * kMarkShare < kLoneScreenShare * area && kJoinedShare * apart_from_ink < cut_black;
   }
   bool SpreadsEvenly() const { return kEvenSpreadParts * dotted_squares >= kEvenSpreadShare * squares; }
   // The dotted squares fill a band without a gap, right across the cell and over half of it the other way, as a tint
@@ -629,8 +641,15 @@ ScreenDots ScreenDotsOf(const CellMap& map, size_t index, const PageCut& page, C
   }
   // The strokes of light print at a low resolution, or of small type, are as thin as a screen's dots and have as
   // little of a core; but they run on for a letter's height or width, where the dots stay apart.
-  if (screen.dots * kMarkShare >= screen.area)
-    screen.light_print = StrokesOf(pixels, rect, threshold, lowest).ArePrint();
+  if (screen.dots * kMarkShare >= screen.area) {
+    const Strokes light = StrokesOf(pixels, rect, threshold, lowest);
+    screen.light_print = light.ArePrint();
+    screen.apart_from_ink = light.black;
+    for (int y = rect.top; y < rect.bottom; ++y) {
+      screen.cut_black += static_cast<int>(std::count_if(pixels[y] + rect.left, pixels[y] + rect.right,
+                                                         [&](uint8_t level) { return level < threshold; }));
+    }
+  }
   return screen;
 }
 
@@ -902,11 +921,23 @@ void KeepScreensWhite(CellMap& map, const CImage& gray, int global_threshold, in
       screens[index] = in_scan_pixels;
   }
   const int columns = map.columns, rows = static_cast<int>(map.cells.size()) / columns;
+  const auto covers = [&](int row, int column) {
+    return row >= 0 && row < rows && column >= 0 && column < columns &&
+           screens[static_cast<size_t>(row * columns + column)].Covers();
+  };
   std::vector<int> cuts(map.cells.size(), kNoLevel);
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       const ScreenDots& screen = screens[static_cast<size_t>(row * columns + column)];
       if (!screen.Covers()) continue;
+      if (screen.MayBeFadedPrint()) {
+        bool beside_more = false;
+        for (int y = row - 1; y <= row + 1; ++y) {
+          for (int x = column - 1; x <= column + 1; ++x)
+            beside_more = beside_more || ((y != row || x != column) && covers(y, x));
+        }
+        if (!beside_more) continue;
+      }
       const int cut = std::max(LowestDotOf(page), screen.darkest - kPaperNoise);
       // The converter blends the thresholds of neighbouring cells towards their borders: the cells around a screen
       // are cut alike, or its dots come back along their borders.
