@@ -620,10 +620,21 @@ class ResamplingOutputDev : public SplashOutputDev {
   void setSoftMaskFromImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
                                 bool inline_image, double* base_matrix) override {
     image_mask_drawn_ = Mark();
-    if (image_mask_drawn_) {
-      const MarkInside inside(*this);
-      SplashOutputDev::setSoftMaskFromImageMask(state, ref, str, width, height, invert, inline_image, base_matrix);
+    if (!image_mask_drawn_) return;
+    const MarkInside inside(*this);
+    // The pattern fills the picture's place through the mask: a JBIG2 mask that is not drawn masks all of it away, as
+    // a mask of a single pixel that paints nothing.
+    const bool undrawable = UndrawableJbig2(str, width, height);
+    std::optional<Jbig2Samples> samples;
+    if (!undrawable) samples.emplace(str, width, height);
+    if (undrawable || samples->Refused()) {
+      const char paints_nothing = invert ? 0x00 : static_cast<char>(0xFF);
+      MemStream nothing(&paints_nothing, 0, 1, Object(objNull));
+      SplashOutputDev::setSoftMaskFromImageMask(state, nullptr, &nothing, 1, 1, invert, inline_image, base_matrix);
+      return;
     }
+    SplashOutputDev::setSoftMaskFromImageMask(state, ref, samples->Get(), width, height, invert, inline_image,
+                                              base_matrix);
   }
   void unsetSoftMaskFromImageMask(GfxState* state, double* base_matrix) override {
     if (image_mask_drawn_) SplashOutputDev::unsetSoftMaskFromImageMask(state, base_matrix);
@@ -714,8 +725,11 @@ class ResamplingOutputDev : public SplashOutputDev {
       return;
     }
     const MarkInside inside(*this);
+    Jbig2Samples samples(str, width, height), mask_samples(maskStr, maskWidth, maskHeight);
+    if (samples.Refused() || mask_samples.Refused()) return;
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
-    Picture picture{str, width, height, colorMap}, mask{maskStr, maskWidth, maskHeight, maskColorMap};
+    Picture picture{samples.Get(), width, height, colorMap},
+        mask{mask_samples.Get(), maskWidth, maskHeight, maskColorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture) || !ReduceWhenFarLarger(state, longest_side, mask)) return;
     DrawSoftMasked(state, ref, picture, interpolate, mask, maskInterpolate);
   }
@@ -727,8 +741,11 @@ class ResamplingOutputDev : public SplashOutputDev {
       return;
     }
     const MarkInside inside(*this);
+    Jbig2Samples samples(str, width, height), mask_samples(maskStr, maskWidth, maskHeight);
+    if (samples.Refused() || mask_samples.Refused()) return;
+    maskStr = mask_samples.Get();
     const int longest_side = std::max(getBitmapWidth(), getBitmapHeight());
-    Picture picture{str, width, height, colorMap};
+    Picture picture{samples.Get(), width, height, colorMap};
     if (!ReduceWhenFarLarger(state, longest_side, picture)) return;
     if (FarLargerThanItsPlace(state, maskWidth, maskHeight, longest_side)) {
       const std::optional<Picture> coverage =

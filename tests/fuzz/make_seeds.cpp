@@ -229,21 +229,12 @@ void WriteJbig2Stream(const fs::path& file, const fs::path& seed) {
   if (bytes.size() > kFileHeaderBytes) WriteText(seed, std::string(1, '\0') + bytes.substr(kFileHeaderBytes));
 }
 
-// A PDF of one page that draws one picture over the whole of it, with the objects that the picture's dictionary
-// names after it: `extra` holds the text of objects 6 and on, and `picture` the dictionary entries beyond the size.
-std::string PdfOfPicture(uint32_t width, uint32_t height, const std::string& picture_entries,
-                         const std::string& picture_data, const std::vector<std::string>& extra) {
-  const std::string content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /P Do Q";
-  const std::string size = std::to_string(width) + " " + std::to_string(height);
-  std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + size +
-          "] /Resources << /XObject << /P 5 0 R >> >> /Contents 4 0 R >>",
-      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
-      "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " + std::to_string(height) +
-          " /BitsPerComponent 1 " + picture_entries + " /Length " + std::to_string(picture_data.size()) +
-          " >>\nstream\n" + picture_data + "\nendstream"};
-  objects.insert(objects.end(), extra.begin(), extra.end());
+std::string StreamObject(const std::string& entries, const std::string& data) {
+  return "<< " + entries + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A PDF of the objects, numbered from 1 in their order, the first the catalogue.
+std::string PdfOf(const std::vector<std::string>& objects) {
   std::string pdf = "%PDF-1.5\n";
   std::vector<size_t> offsets;
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -259,6 +250,88 @@ std::string PdfOfPicture(uint32_t width, uint32_t height, const std::string& pic
   }
   return pdf + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
          std::to_string(table) + "\n%%EOF\n";
+}
+
+// A PDF of one page, of `box` points, that draws `content` with `resources`: `extra` holds the text of objects 5 and
+// on.
+std::string OnePagePdf(const std::string& box, const std::string& resources, const std::string& content,
+                       const std::vector<std::string>& extra) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + box + "] /Resources " + resources + " /Contents 4 0 R >>",
+      StreamObject("", content)};
+  objects.insert(objects.end(), extra.begin(), extra.end());
+  return PdfOf(objects);
+}
+
+// A PDF of one page that draws one picture over the whole of it, with the objects that the picture's dictionary
+// names after it: `extra` holds the text of objects 6 and on, and `picture` the dictionary entries beyond the size.
+std::string PdfOfPicture(uint32_t width, uint32_t height, const std::string& picture_entries,
+                         const std::string& picture_data, const std::vector<std::string>& extra) {
+  const std::string content = "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " 0 0 cm /P Do Q";
+  std::vector<std::string> objects = {"/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                                      std::to_string(height) + " /BitsPerComponent 1 " + picture_entries};
+  objects[0] = StreamObject(objects[0], picture_data);
+  objects.insert(objects.end(), extra.begin(), extra.end());
+  return OnePagePdf(std::to_string(width) + " " + std::to_string(height), "<< /XObject << /P 5 0 R >> >>", content,
+                    objects);
+}
+
+// Pages whose text layer takes the reader through each kind of font and the layout of born-digital pages: a standard
+// font with its widths, a Type 3 font with a map and one without, whose spaces are glyphs of their own, a font of glyph
+// numbers without a map, and a page of a heading, columns, a side note, a list, a framed box, small capitals with an
+// ordinal, a drop capital, and a glyph running past the page's edge.
+void WriteTextLayerPdfs(const fs::path& folder) {
+  const std::string helvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  std::string prose = "BT /F1 14 Tf 40 560 Td (A heading over the columns) Tj ET BT /F1 40 Tf 40 500 Td (T) Tj ET";
+  for (int line = 0; line < 12; ++line) {
+    const std::string y = std::to_string(520 - 12 * line);
+    prose += " BT /F1 10 Tf " + std::string(line < 3 ? "70 " : "40 ") + y + " Td (" +
+             (line < 3 ? "he capital opens" : "words of the first") + " column, line " + std::to_string(line) +
+             ") Tj ET BT /F1 10 Tf 230 " + y + " Td (the second column, line " + std::to_string(line) + ") Tj ET";
+  }
+  prose += " BT /F1 6 Tf 8 500 Td (A side note) Tj ET";
+  for (int item = 1; item <= 3; ++item) {
+    const std::string y = std::to_string(340 - 12 * item);
+    prose += " BT /F1 10 Tf 40 " + y + " Td (" + std::to_string(item) + ".) Tj 20 0 Td (an item of the list) Tj ET";
+  }
+  prose += " 1 w 220 260 150 60 re S BT /F1 10 Tf 230 300 Td (Text inside a frame) Tj ET";
+  prose += " BT /F1 10 Tf 40 200 Td (S) Tj /F1 7 Tf (MALL CAPITALS ON THE) Tj /F1 10 Tf ( 1) Tj 4 Ts /F1 6 Tf (st) Tj";
+  prose += " 0 Ts /F1 10 Tf ( of May) Tj ET BT /F1 10 Tf 360 100 Td (running past the edge) Tj ET";
+  WriteText(folder / "text-layer.pdf", OnePagePdf("400 600", "<< /Font << /F1 5 0 R >> >>", prose, {helvetica}));
+
+  const std::string glyph = StreamObject("", "600 0 0 0 500 700 d1 0 0 500 700 re f");
+  const std::string space = StreamObject("", "300 0 d0");
+  const std::string map =
+      StreamObject("",
+                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <00> <FF> "
+                   "endcodespacerange 2 beginbfchar <20> <0020> <61> <0061> endbfchar 1 beginbfrange <62> <63> <0062> "
+                   "endbfrange endcmap CMapName currentdict /CMap defineresource pop end end");
+  // The widths of the codes from the space to "c": the space's, none for the codes between, and the letters'.
+  std::string widths = "[300 ";
+  for (char code = '!'; code < 'a'; ++code) widths += "0 ";
+  widths += "600 600 600]";
+  for (const bool mapped : {true, false}) {
+    const std::string type3 =
+        "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 600 700] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /g1 "
+        "6 0 R /g2 7 0 R >> /Encoding << /Type /Encoding /Differences [32 /g2 97 /g1 /g1 /g1] >> /FirstChar 32 "
+        "/LastChar 99 /Widths " +
+        widths + (mapped ? " /ToUnicode 8 0 R" : "") + " >>";
+    std::vector<std::string> objects = {type3, glyph, space};
+    if (mapped) objects.push_back(map);
+    WriteText(folder / (mapped ? "type3-mapped.pdf" : "type3-without-map.pdf"),
+              OnePagePdf("300 200", "<< /Font << /F1 5 0 R >> >>",
+                         "BT /F1 20 Tf 20 120 Td (abc cab bca) Tj 0 -30 Td [(ab) -400 (ca)] TJ ET", objects));
+  }
+
+  const std::string glyph_numbers =
+      "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding /Identity-H /DescendantFonts [6 0 R] >>";
+  const std::string descendant =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica /CIDSystemInfo << /Registry (Adobe) /Ordering "
+      "(Identity) /Supplement 0 >> /DW 600 /W [3 [300] 36 [700 650]] >>";
+  WriteText(folder / "glyph-numbers-without-map.pdf",
+            OnePagePdf("300 200", "<< /Font << /F1 5 0 R >> >>",
+                       "BT /F1 16 Tf 20 120 Td <002B00480051004F0003002400250026> Tj ET", {glyph_numbers, descendant}));
 }
 
 // The segments of a JBIG2 file as a PDF picture carries them: without the file header and the end of the file, its
@@ -326,6 +399,21 @@ void WriteJbig2Pdfs(const fs::path& file, const fs::path& folder, const std::str
     }
     WriteText(folder / (name + (apart ? "-globals.pdf" : ".pdf")),
               PdfOfPicture(segments->width, segments->height, entries, segments->own, extra));
+  }
+  // The same picture, its dictionary apart, as the soft mask of a black picture and as its stencil mask.
+  const std::optional<PictureSegments> segments = SplitJbig2File(bytes, true);
+  if (!segments) return;
+  const std::string size = "/Width " + std::to_string(segments->width) + " /Height " + std::to_string(segments->height);
+  const std::string black(size_t{(segments->width + 7) / 8} * segments->height, '\0');
+  const std::string globals = StreamObject("", segments->globals);
+  for (const std::string_view use : {"SMask", "Mask"}) {
+    const std::string mask = StreamObject("/Type /XObject /Subtype /Image " + size + " /BitsPerComponent 1 " +
+                                              (use == "Mask" ? "/ImageMask true" : "/ColorSpace /DeviceGray") +
+                                              " /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 7 0 R >>",
+                                          segments->own);
+    WriteText(folder / (name + (use == "Mask" ? "-stencil-mask.pdf" : "-soft-mask.pdf")),
+              PdfOfPicture(segments->width, segments->height, "/ColorSpace /DeviceGray /" + std::string(use) + " 6 0 R",
+                           black, {mask, globals}));
   }
 }
 
@@ -626,6 +714,7 @@ int main(int argc, char** argv) {
     fs::copy(root / "image_file_fuzzer", root / "page_pipeline_fuzzer",
              fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     WriteJbig2Pages(page, root / "jbig2_fuzzer", root / "pdf_file_fuzzer");
+    WriteTextLayerPdfs(root / "pdf_file_fuzzer");
     good = WriteImageFeatureFiles(page, root / "image_feature_file_fuzzer") && good;
     good = Check(kRecPreprocessImg(0, page), "preprocess") && Check(kRecLocateZones(0, page), "zones") &&
            Check(kRecRecognizeU8(0, page, nullptr), "recognition");

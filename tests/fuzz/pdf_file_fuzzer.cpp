@@ -1,7 +1,9 @@
-// PDF files, mutated and truncated: each is opened, counted, and its first pages rendered, zoned, and asked for their
-// own streams. A PDF is opened by name only, so each input goes to a file of its own. The input chooses the resolution
-// as a host does, by whether its length is odd: a low one for every page, or the page's own (that of the scan it
-// draws, or one fine enough for its print), with a low default for pages that choose none.
+// PDF files, mutated and truncated: each is opened, counted, and its first pages rendered, zoned, recognised with their
+// text layers merged, and asked for their own streams. A PDF is opened by name only, so each input goes to a file of
+// its own. The input chooses the resolution as a host does, by whether its length is odd: a low one for every page, or
+// the page's own (that of the scan it draws, or one fine enough for its print), with a low default for pages that
+// choose none. The next bit of its length chooses the road of a page with text: drawn, read by the engines and merged
+// with its text layer, or loaded without pixels and read from its text layer alone, a scan's hidden words with it.
 #include <unistd.h>
 #include <velmora/velmora.h>
 
@@ -19,13 +21,26 @@ constexpr int kLowResolution = 36;
 constexpr int kPagesOwnResolution = 0;
 constexpr char kDefaultResolution[] = "Kernel.Imf.DefaultDPI";
 
+// Loads a page with text without drawing it, and reads the hidden words of a scan's text layer.
+constexpr char kTextAlone[] = "Kernel.IMF.PDF.LoadNULL";
+constexpr char kHiddenText[] = "Kernel.OcrMgr.PDF.GetHiddenText";
+
+void SetInt(const char* name, int value) {
+  HSETTING setting = nullptr;
+  INTBOOL found = 0;
+  if (kRecSettingGetHandle(nullptr, name, &setting, &found) == REC_OK && found) kRecSettingSetInt(0, setting, value);
+}
+
 void ChooseResolution(size_t size) {
   const bool pages_own = size % 2 == 1;
   kRecSetPDFResolution(0, pages_own ? kPagesOwnResolution : kLowResolution);
-  HSETTING setting = nullptr;
-  INTBOOL found = 0;
-  if (kRecSettingGetHandle(nullptr, kDefaultResolution, &setting, &found) == REC_OK && found)
-    kRecSettingSetInt(0, setting, kLowResolution);
+  SetInt(kDefaultResolution, kLowResolution);
+}
+
+void ChooseRoad(size_t size) {
+  const bool text_alone = size / 2 % 2 == 1;
+  SetInt(kTextAlone, text_alone);
+  SetInt(kHiddenText, text_alone);
 }
 
 class TemporaryFile {
@@ -58,6 +73,7 @@ class TemporaryFile {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ChooseResolution(size);
+  ChooseRoad(size);
   const TemporaryFile input(data, size);
   if (input.Path().empty()) return 0;
   HIMGFILE file = nullptr;
@@ -69,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HPAGE page = nullptr;
     if (!REC_FAILED(kRecLoadImg(0, file, &page, page_index))) {
       kRecLocateZones(0, page);
+      kRecRecognizeU8(0, page, nullptr);
       kRecFreeImg(page);
     }
     // The page's own stream, which a scanned page hands out without drawing it, decoded as when pixels are needed.

@@ -2687,11 +2687,30 @@ TEST_F(PdfFiles, RefusesAtOnceAPageWhoseJbig2PictureBreaksTheFormat) {
                                          {"<< /Length " + std::to_string(globals.size()) + " >>\nstream\n" + globals +
                                           "\nendstream"}));
   folder_.Write("cut.pdf", OnePagePdf(fills_the_page, picture(page + region.substr(0, region.size() - 8), false)));
+  // The same picture as the soft mask of a picture, or as the stencil through which a pattern is painted.
+  const std::string broken = picture(page + segment(1, kSymbolDictionary, 1, dictionary) + region, false);
+  folder_.Write("soft-mask.pdf",
+                OnePagePdf(fills_the_page,
+                           "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+                           "/BitsPerComponent 8 /SMask 6 0 R /Length 1 >>\nstream\n" +
+                               std::string(1, '\0') + "\nendstream",
+                           box, {}, {broken}));
+  const std::string tile = "0 g 0 0 10 10 re f";
+  std::string stencil = broken;
+  stencil.replace(stencil.find("/ColorSpace /DeviceGray"), std::string_view("/ColorSpace /DeviceGray").size(),
+                  "/ImageMask true");
+  folder_.Write("pattern.pdf",
+                OnePagePdf("0 0 1 rg 0 0 612 792 re f /Pattern cs /P scn " + fills_the_page,
+                           "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                           "/Resources << >> /Length " +
+                               std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream",
+                           box, "<< /XObject << /Im 6 0 R >> /Pattern << /P 5 0 R >> >>", {stencil}));
   sts_nPDFResolution = 36;
   const struct {
     const char* name;
     bool loads;
-  } cases[] = {{"own.pdf", false}, {"global.pdf", false}, {"cut.pdf", true}};
+  } cases[] = {
+      {"own.pdf", false}, {"global.pdf", false}, {"cut.pdf", true}, {"soft-mask.pdf", true}, {"pattern.pdf", true}};
   for (const auto& test : cases) {
     const auto start = std::chrono::steady_clock::now();
     const std::unique_ptr<CPage> loaded = Load(test.name);
@@ -2782,6 +2801,78 @@ TEST_F(PdfFiles, DrawsAJbig2PictureWithSharedSegmentsAsItsOwnDecoderDoes) {
     const std::string expected =
         widened == 0 ? truth : Shell("pnmpad -white -right " + std::to_string(widened) + " words.pbm | pnmnoraw");
     EXPECT_TRUE(Shell("pnmnoraw < loaded.pbm") == expected) << "picture wider by " << widened;
+  }
+}
+
+// A JBIG2 picture that masks another, as its soft mask, its stencil, or the stencil through which a pattern is painted,
+// draws as the same mask stored without compression. Poppler's decoding ran each row of a mask a few columns wider
+// than its JBIG2 page on into the next, and the page came out as stripes.
+TEST_F(PdfFiles, DrawsAJbig2MaskAsTheSameMaskUncompressed) {
+  Shell("pbmtext 'Masked letters' | pnmpad -white -left 6 -right 6 -top 6 -bottom 6 > words.pbm");
+  const std::unique_ptr<CPage> drawn = Load("words.pbm");
+  ASSERT_TRUE(drawn) << std::hex << result_;
+  constexpr int kDpi = 300, kWiderBy = 5;
+  drawn->GetImage(II_CURRENT)->SetResolution({kDpi, kDpi});
+  ASSERT_EQ(kRecSaveImgFU8(0, Path("words.jb2").c_str(), FF_JBIG2_LOSSLESS, drawn.get(), II_CURRENT, false), REC_OK);
+  std::ifstream coded(Path("words.jb2"), std::ios::binary);
+  const Jbig2Parts parts = PartedJbig2File(std::string(std::istreambuf_iterator<char>(coded), {}));
+  const int height = drawn->GetImage(II_CURRENT)->Height();
+  const std::string black_pixel =
+      "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 ";
+  const std::string tile = "0 g 0 0 10 10 re f";
+  const std::string pattern =
+      "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+      "/Resources << >> /Length " +
+      std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream";
+  const struct {
+    const char* name;
+    const char* picture;  // the picture that the mask, object 6, masks; none where the mask is drawn itself
+    const char* mask_kind;
+    bool through_pattern;
+  } kMasks[] = {
+      {"soft mask", "/SMask 6 0 R", "/ColorSpace /DeviceGray", false},
+      {"stencil", "/Mask 6 0 R", "/ImageMask true", false},
+      {"stencil of a pattern", nullptr, "/ImageMask true", true},
+  };
+  sts_nPDFResolution = kDpi;
+  for (const auto& test : kMasks) {
+    for (const int widened : {0, kWiderBy}) {
+      const int width = drawn->GetImage(II_CURRENT)->Width() + widened;
+      Shell("pnmpad -white -right " + std::to_string(widened) + " words.pbm | pnminvert > samples.pbm");
+      std::ifstream samples_file(Path("samples.pbm"), std::ios::binary);
+      std::string samples(std::istreambuf_iterator<char>(samples_file), {});
+      samples.erase(0, samples.find('\n', samples.find('\n') + 1) + 1);  // the header of two lines
+      const std::string size = " /Width " + std::to_string(width) + " /Height " + std::to_string(height);
+      const std::string across = std::to_string(width * 72.0 / kDpi), down = std::to_string(height * 72.0 / kDpi);
+      const std::string box = "/MediaBox [0 0 " + across + " " + down + "]";
+      std::string fills = "q " + across + " 0 0 " + down + " 0 0 cm /Im Do Q";
+      std::string resources = "<< /XObject << /Im 5 0 R >> >>";
+      if (test.through_pattern) {
+        fills = "/Pattern cs /P scn " + fills;
+        resources = "<< /XObject << /Im 6 0 R >> /Pattern << /P 5 0 R >> >>";
+      }
+      const std::string first =
+          test.picture ? black_pixel + test.picture + " /Length 1 >>\nstream\n" + std::string(1, '\0') + "\nendstream"
+                       : pattern;
+      std::string loaded[2];
+      for (const bool compressed : {false, true}) {
+        const std::string& data = compressed ? parts.page : samples;
+        const std::string filter = compressed ? " /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 7 0 R >>" : "";
+        const std::string mask = "<< /Type /XObject /Subtype /Image" + size + " " + test.mask_kind +
+                                 " /BitsPerComponent 1" + filter + " /Length " + std::to_string(data.size()) +
+                                 " >>\nstream\n" + data + "\nendstream";
+        const std::string globals =
+            "<< /Length " + std::to_string(parts.globals.size()) + " >>\nstream\n" + parts.globals + "\nendstream";
+        folder_.Write("masked.pdf", OnePagePdf(fills, first, box, resources, {mask, globals}));
+        const std::unique_ptr<CPage> page = Load("masked.pdf");
+        ASSERT_TRUE(page) << test.name << " " << widened << std::hex << " " << result_;
+        WritePnm(*page->GetImage(II_ORIGINAL), Path("loaded.pnm"));
+        loaded[compressed] = Shell("pnmnoraw < loaded.pnm");
+      }
+      EXPECT_NE(loaded[0].find(" 0"), std::string::npos) << test.name << ": the mask lets the picture through";
+      EXPECT_TRUE(loaded[0] == loaded[1]) << test.name << ", mask wider than its JBIG2 page by " << widened;
+    }
   }
 }
 

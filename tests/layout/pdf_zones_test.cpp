@@ -585,6 +585,27 @@ TEST(PdfLetterRepairs, APieceThatOnlyTheFirstPassLeavesInPlaceIsOrderedToo) {
   EXPECT_EQ(Codes(letters), u"abc");
 }
 
+// Pieces that stand at one place along the line, as letters of a font without widths are drawn on one spot, keep the
+// order in which the text layer gives them, across, down a column and upward.
+TEST(PdfLetterRepairs, PiecesAtOnePlaceKeepTheirOrder) {
+  constexpr int kAcross = 0, kColumn = 1, kUpward = 2;
+  const struct {
+    int direction;
+    std::u16string_view expected;
+  } kLines[] = {{kAcross, u"zxy"}, {kColumn, u"zxy"}, {kUpward, u"xyz"}};
+  for (const auto& line : kLines) {
+    // x and y on one spot, z before them along the line or the column, which an upward line reads last.
+    const auto place = [&](char16_t code, int at, unsigned layout) {
+      LETTER letter = line.direction == kAcross ? At(code, at, 0, 10, 20, layout) : At(code, 0, at, 20, 10, layout);
+      SetDirectionCode(letter, line.direction);
+      return letter;
+    };
+    CLetterCont letters = Store({place(u'x', 100, 0), place(u'y', 100, 0), place(u'z', 50, POS_LINE_END)});
+    OrderLinePieces(letters);
+    EXPECT_EQ(Codes(letters), line.expected) << "direction " << line.direction;
+  }
+}
+
 // A page of 2480 by 3508 pixels at 300 dpi whose pixels are not there: its letters are all it has.
 // ---- Duplicates of a text layer drawn over itself
 

@@ -1,6 +1,9 @@
 #include "layout/pdfzones/letter_repairs.h"
 
 #include <algorithm>
+#include <functional>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "geometry/rect.h"
@@ -176,14 +179,15 @@ int PieceMiddle(std::span<const LETTER> letters, const Piece& piece, bool along_
   return (minimum + maximum) / 2;
 }
 
-// Whether piece a belongs after piece b in a line whose first letter has this direction.
-bool BelongsAfter(std::span<const LETTER> letters, int direction, const Piece& a, const Piece& b) {
+// Where a piece stands along a line whose first letter has this direction, as the reading order runs: down a column
+// or a downward line, up an upward one, and from left to right otherwise.
+int PlaceAlongLine(std::span<const LETTER> letters, int direction, const Piece& piece) {
   constexpr int kColumn = 1, kUpward = 2, kDownward = 3;
   switch (direction) {
     case kColumn:
-    case kDownward: return PieceMiddle(letters, a, true) > PieceMiddle(letters, b, true);
-    case kUpward: return PieceMiddle(letters, b, true) > PieceMiddle(letters, a, true);
-    default: return PieceMiddle(letters, a, false) > PieceMiddle(letters, b, false);
+    case kDownward: return PieceMiddle(letters, piece, true);
+    case kUpward: return -PieceMiddle(letters, piece, true);
+    default: return PieceMiddle(letters, piece, false);
   }
 }
 
@@ -202,15 +206,18 @@ std::vector<Piece> PiecesOf(const CLetterCont& letters, int first, int end) {
   return pieces;
 }
 
-// Each pass brings the piece that belongs last among those left to the end; false when nothing moved.
+// Puts the pieces in reading order, those that stand at one place in the order that they came; false when nothing
+// moved. Each piece's place is found once: a line of a few hundred thousand pieces, as a hostile text layer draws
+// them, was held for minutes while every pair was compared.
 bool SortPieces(std::span<const LETTER> letters, int direction, std::vector<Piece>& pieces) {
+  std::vector<std::pair<int, Piece>> placed;
+  placed.reserve(pieces.size());
+  for (const Piece& piece : pieces) placed.emplace_back(PlaceAlongLine(letters, direction, piece), piece);
+  std::ranges::stable_sort(placed, std::less{}, &std::pair<int, Piece>::first);
   bool moved = false;
-  for (size_t last = pieces.size() - 1; last > 0; --last) {
-    for (size_t k = 0; k < last; ++k) {
-      if (!BelongsAfter(letters, direction, pieces[k], pieces[last])) continue;
-      std::swap(pieces[k], pieces[last]);
-      moved = true;
-    }
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    moved = moved || placed[k].second.first != pieces[k].first;
+    pieces[k] = placed[k].second;
   }
   return moved;
 }
