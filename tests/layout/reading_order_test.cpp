@@ -89,6 +89,16 @@ TEST(ReadingOrder, SortsZones) {
         {{1290, 780, 2150, 936}},
         {{1250, 1020, 2200, 1232}},
         {{220, 1404, 2200, 1500}}}},
+      // The head over the right column stands a narrow gutter from the left column's first paragraph, as narrow as a
+      // side note: the right column right under it makes it that column's head, read after the whole left column.
+      {"a head over the next column a narrow gutter away",
+       {{{220, 176, 948, 224}},
+        {{220, 320, 1260, 536}},
+        {{220, 636, 1258, 892}},
+        {{220, 956, 1256, 1364}},
+        {{1293, 320, 1423, 359}},
+        {{1292, 395, 2332, 1384}},
+        {{220, 1492, 2272, 1580}}}},
       // Boxed notes beside two paragraphs, the first paragraph reaching over the second one's note: each note is read
       // with its paragraph.
       {"boxed notes beside two paragraphs, one under the first paragraph",

@@ -1957,6 +1957,34 @@ TEST_F(Tables, ARowRuleIsLongAgainstTheTableOrTheShortestRowRule) {
   }
 }
 
+// The serifs at the tops of a word's small letters touch and make a short rule through the word, below its top and
+// above its base line: it cuts no row. A rule at the base line, as an underline is, or in the gap under the word cuts.
+TEST_F(Tables, ARuleThroughAWordsLettersCutsNoRow) {
+  struct Case {
+    int y;
+    int splits;
+  };
+  for (const Case& rule : {Case{311, 0}, Case{329, 1}, Case{345, 1}}) {
+    NGTABLE table;
+    table.resolutionX = table.resolutionY = 300;
+    table.mode = 2;
+    // A word of eight letters, 30 pixels high and 20 wide, its small letters' tops at 310, its base line at 329.
+    std::vector<LETTER> letters(8);
+    for (int i = 0; i < 8; ++i) {
+      LETTER& letter = letters[i];
+      letter.code = i == 0 ? u'D' : u'n';
+      SetBox(letter, {100 + 22 * i, i == 0 ? 300 : 310, 120 + 22 * i, 330});
+      letter.textSize = 30;
+    }
+    letters.back().layout = POS_LINE_END;
+    table.letters = letters.data(), table.letterCount = static_cast<int>(letters.size());
+    table.hLines.push_back({.x1 = 140, .y1 = rule.y, .x2 = 260, .y2 = rule.y, .width = 2, .style = LS_SOLID});
+    auto grid = ImgNewTable({1000, 600}, {300, 300}, 32);
+    int long_rules = -1;
+    EXPECT_EQ(NGTableSplitCells(table, *grid, {0, 0, 1000, 600}, long_rules), rule.splits) << "rule at " << rule.y;
+  }
+}
+
 // Text blocks of one line set under each other by hand, as the column chains meet them.
 struct HandChain {
   NGTABLE table;

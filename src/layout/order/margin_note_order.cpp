@@ -52,9 +52,10 @@ Beside SideOf(const RECT& note, const RECT& text, int beside_height, const SIZE&
   return Beside::kNo;
 }
 
-// Whether running text of the page, far wider than the note, stands right above it in the columns that the note
-// takes and apart from the text beside it: the note is then a line of a column of its own, as a column's short last
-// line is, or the heading of what follows under it in that column, as the heading over a framed box is. Side notes
+// Whether running text of the page, far wider than the note, stands right above or right under it in the columns that
+// the note takes and apart from the text beside it: the note is then a line of a column of its own, as a column's
+// short last line is, or the heading of what follows under it in that column, as the heading over a framed box or
+// over the next column, a gutter from the paragraph beside it, is. Side notes
 // and boxed notes stacked in a margin are about as wide as each other, and a paragraph that reaches over both a note
 // and its text is no column of the note's own.
 bool ContinuesAColumn(const CPage& page, int note, int text, const SIZE& dpi) {
@@ -70,8 +71,9 @@ bool ContinuesAColumn(const CPage& page, int note, int text, const SIZE& dpi) {
     if (OverlapWidth(zone.rect, body) > 0 || Width(zone.rect) <= kLeastTextInches * static_cast<int64_t>(dpi.cx) ||
         Width(zone.rect) < kColumnWidthRatio * Width(rect))
       continue;
-    const int gap = rect.top - zone.rect.bottom;
-    if (gap >= 0 && gap < kNearLines * Height(rect)) return true;
+    const int gap_above = rect.top - zone.rect.bottom, gap_below = zone.rect.top - rect.bottom;
+    if (gap_above >= 0 && gap_above < kNearLines * Height(rect)) return true;
+    if (gap_below >= 0 && gap_below < kNearLines * Height(rect)) return true;
   }
   return false;
 }

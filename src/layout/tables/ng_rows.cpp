@@ -253,6 +253,51 @@ struct ColumnText {
   bool endsHyphen = false;
 };
 
+// The letters of the table that take part in it, cut into segments at spaces and line ends.
+std::vector<Segment> SegmentsOf(const std::vector<LETTER>& letters) {
+  std::vector<Segment> segments;
+  for (int i = 0; i < static_cast<int>(letters.size());) {
+    if (letters[i].code == u' ') {
+      ++i;
+      continue;
+    }
+    int end = i;
+    while (end + 1 < static_cast<int>(letters.size()) && letters[end + 1].code != u' ' &&
+           !(letters[end].layout & POS_LINE_END) && letters[end + 1].left + kStartSlack >= letters[end].left) {
+      ++end;
+    }
+    segments.push_back(MakeSegment(letters, i, end - i + 1));
+    i = end + 1;
+  }
+  return segments;
+}
+
+std::vector<LETTER> LettersTakingPart(const NGTABLE& table) {
+  std::vector<LETTER> letters;
+  for (int i = 0; i < table.letterCount; ++i) {
+    if (NgTakesPart(table, table.letters[i])) letters.push_back(table.letters[i]);
+  }
+  return letters;
+}
+
+// Whether a rule of the table lies within words, below their tops and above their base lines, for half its length at
+// least: it is the strokes of their letters, the serifs at the tops of a word's small letters that touch each other,
+// which the rule finder took for a rule, and no rule between rows. A cut there parted the word's cell from the rest
+// of its row, which was read before it. An underline, or a rule under a row, lies at the base line or under it.
+bool RunsThroughWords(std::span<const Segment> segments, const RECLINE& rule) {
+  constexpr int kClearance = 2;  // pixels between the rule and a word's top or base line
+  const int top = std::min(rule.y1, rule.y2) - rule.width / 2, bottom = std::max(rule.y1, rule.y2) + rule.width / 2;
+  int covered = 0;
+  for (const Segment& segment : segments) {
+    if (segment.bottom == 0 || segment.count < 2 || segment.top + kClearance > top ||
+        bottom + kClearance > std::min(segment.startBase, segment.endBase)) {
+      continue;
+    }
+    covered += std::max(0, std::min(segment.right, rule.x2) - std::max(segment.left, rule.x1));
+  }
+  return 2 * covered >= rule.x2 - rule.x1;
+}
+
 }  // namespace
 
 int NGTableSplitCells(NGTABLE& table, CTable& grid, const RECT& rect, int& long_rules) {
@@ -260,6 +305,7 @@ int NGTableSplitCells(NGTABLE& table, CTable& grid, const RECT& rect, int& long_
   if (table.hLines.empty()) return 0;
   const int u20 = table.resolutionX / 20, u40 = table.resolutionX / 40;
   const int width = rect.right - rect.left;
+  const std::vector<Segment> segments = SegmentsOf(LettersTakingPart(table));
   int splits = 0;
   auto it = table.hLines.begin();
   while (it != table.hLines.end()) {
@@ -289,7 +335,7 @@ int NGTableSplitCells(NGTABLE& table, CTable& grid, const RECT& rect, int& long_
     const bool long_rule = table.ruled ? length > 2 * table.minRuleLength : 3 * length > 2 * width;
     if (y > rect.top + u20 && y < rect.bottom - u20 && long_rule) ++long_rules;
     for (const RECLINE* member : group) {
-      if (member->x2 <= rect.left) continue;
+      if (member->x2 <= rect.left || RunsThroughWords(segments, *member)) continue;
       grid.SelectCells(
           {member->x1 - rect.left + u40, y - rect.top - u40, member->x2 - rect.left - u40, y - rect.top + u40}, false);
       const RLSTYLE style = member->style == LS_SOLID || member->style == LS_DOUBLE ? member->style : LS_NO;
@@ -304,10 +350,7 @@ int NGTableSplitCells(NGTABLE& table, CTable& grid, const RECT& rect, int& long_
 
 bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
   // The letters, cut into segments at spaces and line ends; a segment belongs to the table when its centre lies inside.
-  std::vector<LETTER> letters;
-  for (int i = 0; i < table.letterCount; ++i) {
-    if (NgTakesPart(table, table.letters[i])) letters.push_back(table.letters[i]);
-  }
+  const std::vector<LETTER> letters = LettersTakingPart(table);
   if (letters.empty()) return false;
   auto inside = [&](const Segment& segment) {
     const LETTER& first = letters[segment.first];
@@ -315,20 +358,8 @@ bool NGTableBuildCells(NGTABLE& table, CTable& grid, const RECT& rect) {
     const POINT centre{(first.left + Right(last)) / 2, (2 * first.top + first.height + 2 * last.top + last.height) / 4};
     return centre.x >= rect.left && centre.x < rect.right && centre.y >= rect.top && centre.y < rect.bottom;
   };
-  std::vector<Segment> segments;
-  for (int i = 0; i < static_cast<int>(letters.size());) {
-    if (letters[i].code == u' ') {
-      ++i;
-      continue;
-    }
-    int end = i;
-    while (end + 1 < static_cast<int>(letters.size()) && letters[end + 1].code != u' ' &&
-           !(letters[end].layout & POS_LINE_END) && letters[end + 1].left + kStartSlack >= letters[end].left) {
-      ++end;
-    }
-    if (Segment segment = MakeSegment(letters, i, end - i + 1); inside(segment)) segments.push_back(segment);
-    i = end + 1;
-  }
+  std::vector<Segment> segments = SegmentsOf(letters);
+  std::erase_if(segments, [&](const Segment& segment) { return !inside(segment); });
   std::vector<int> order(segments.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
   QSort(order, [&](int a, int b) {

@@ -285,7 +285,60 @@ void MarkColumnPieces(DECOMPSTATE& state, int pieces) {
   }
 }
 
+// Where a line of heads, one over each of the columns under it, stands apart from the heads by the columns' gutter: the
+// white between the words on either side of it, if it is wider than a word space, which is no wider than twice the
+// line's height. -1 when a word crosses the gutter, or the heads stand no further apart than the words of a line
+// across the columns.
+int HeadsGapAt(const DECOMPSTATE& state, const DECOMPTEXTLINE& line, int from, int to) {
+  constexpr int kWidestWordSpaceInHeights = 2;
+  int left = line.rect.left, right = line.rect.right;
+  for (const DECOMPWORD& word : WordsOf(state, line)) {
+    if (word.rect.right > from && word.rect.left < to) return -1;
+    if (word.rect.right <= from) left = std::max(left, word.rect.right);
+    if (word.rect.left >= to) right = std::min(right, word.rect.left);
+  }
+  const bool both_sides = left > line.rect.left && right < line.rect.right;
+  return both_sides && right - left > kWidestWordSpaceInHeights * Height(line.rect) ? left : -1;
+}
+
+// The line of heads set over text columns, one over each, was cut off above them whole, read as one line across the
+// gutter, its heads side by side before both columns. It is cut at the columns' gutters, so that each head is read
+// over its own column.
+RECERR SplitHeadsOverColumns(DECOMPSTATE& state, const RECT& columns, std::span<const int> cuts) {
+  constexpr int kCutWidth = 4, kNearLines = 2;
+  for (int i = 0; i < state.blockCount; ++i) {
+    const DECOMPBLOCK& block = state.blocks[i];
+    if (block.type == BlockKind::kTable || !DecompIsTextBlock(block) || block.IsLocked() || block.lineCount != 1) {
+      continue;
+    }
+    const RECT& rect = block.rect;
+    const int gap = columns.top - rect.bottom;
+    if (gap < 0 || gap >= kNearLines * Height(rect) || rect.left < columns.left || rect.right > columns.right) continue;
+    const DECOMPTEXTLINE& line = LinesOf(state, block).front();
+    std::vector<int> right_edges;
+    for (const int cut : cuts) {
+      if (cut > rect.left && cut + kCutWidth < rect.right && HeadsGapAt(state, line, cut, cut + kCutWidth) >= 0) {
+        right_edges.push_back(cut);
+      }
+    }
+    if (right_edges.empty() || state.blockCount + std::ssize(right_edges) >= kMaxBlocks) continue;
+    DECOMPBLOCK piece = block;
+    right_edges.push_back(rect.right);
+    DecompDeleteBlock(state, i--);
+    for (const int right : right_edges) {
+      piece.rect.right = right;
+      RETURN_IF_FAILED(DecompAddBlockAndSegment(state, piece));
+      DecompBlockLeftFromLines(state, state.blockCount - 1);
+      DecompBlockRightFromLines(state, state.blockCount - 1);
+      piece.rect.left = right + kCutWidth;
+    }
+  }
+  return REC_OK;
+}
+
 RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force, bool& again) {
+  // The columns that text blocks were split into, with the cuts between them.
+  std::vector<std::pair<RECT, std::vector<int>>> split_columns;
   for (int i = 0; i < state.blockCount; ++i) {
     DECOMPBLOCK& block = state.blocks[i];
     if (!IsCandidate(state, block, force)) continue;
@@ -306,10 +359,20 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
     if (!is_text_columns || scope != GridScope::kPage) continue;
     const int pieces = static_cast<int>(std::ranges::count_if(state.columnCuts, [](int cut) { return cut >= 0; })) + 1;
     bool split = false;
+    std::vector<int> cuts(state.columnCuts.begin(),
+                          std::ranges::find_if(state.columnCuts, [](int cut) { return cut < 0; }));
     RETURN_IF_FAILED(DecompSplitTableBlock(state, i, split));
-    if (split) MarkColumnPieces(state, pieces);
+    if (split) {
+      MarkColumnPieces(state, pieces);
+      RECT columns = state.blocks[state.blockCount - 1].rect;
+      for (int k = std::max(state.blockCount - pieces, 0); k < state.blockCount; ++k) {
+        columns = BoundingBox(columns, state.blocks[k].rect);
+      }
+      split_columns.emplace_back(columns, std::move(cuts));
+    }
     i -= split;
   }
+  for (const auto& [columns, cuts] : split_columns) RETURN_IF_FAILED(SplitHeadsOverColumns(state, columns, cuts));
   again = scope == GridScope::kPage && DecompCheckTableBlocks(state);
   if (again) {
     for (DECOMPBLOCK& block : state.UsedBlocks()) block.table.reset();
