@@ -55,9 +55,9 @@ Beside SideOf(const RECT& note, const RECT& text, int beside_height, const SIZE&
 // Whether running text of the page, far wider than the note, stands right above or right under it in the columns that
 // the note takes and apart from the text beside it: the note is then a line of a column of its own, as a column's
 // short last line is, or the heading of what follows under it in that column, as the heading over a framed box or
-// over the next column, a gutter from the paragraph beside it, is. Side notes
-// and boxed notes stacked in a margin are about as wide as each other, and a paragraph that reaches over both a note
-// and its text is no column of the note's own.
+// over the next column, a gutter from the paragraph beside it, is. Side notes and boxed notes stacked in a margin are
+// about as wide as each other, and a paragraph that reaches over both a note and its text is no column of the note's
+// own.
 bool ContinuesAColumn(const CPage& page, int note, int text, const SIZE& dpi) {
   // Right above: within this many times the note's height.
   constexpr int kNearLines = 2;
