@@ -46,6 +46,25 @@ ImagePtr ByMethod(const CImage& source, int method) {
   return result;
 }
 
+// The print scanned in gray at half its resolution, each pixel the mean of two by two, and binarized as the trade-off
+// asks, at twice the scan's size, with the marks kept white.
+Picture BinarizedFromAHalfScan(const Picture& print, int print_dpi) {
+  Picture scan(print.width / 2, print.height / 2);
+  for (int y = 0; y < scan.height; ++y) {
+    for (int x = 0; x < scan.width; ++x) {
+      const int sum = print.At(2 * x, 2 * y) + print.At(2 * x + 1, 2 * y) + print.At(2 * x, 2 * y + 1) +
+                      print.At(2 * x + 1, 2 * y + 1);
+      scan.At(x, y) = static_cast<uint8_t>((sum + 2) / 4);
+    }
+  }
+  CImage result;
+  GradientOutcome outcome;
+  EXPECT_EQ(BinarizeByMethod(ToImage(scan, 8, print_dpi / 2).get(), kMethodByTradeOff, {.res_enh = RE_YES}, {},
+                             {.marks_white = true}, &result, outcome),
+            REC_OK);
+  return ToPicture(result);
+}
+
 class Binarizers : public testing::Test {
   StartedLibrary library_{INIT_IMAGES};
 };
@@ -1108,21 +1127,8 @@ TEST_F(Binarizers, ALightTintScannedSmallStaysWhite) {
         if (c.percent / 100.0 > 1 - spot) print.At(x, y) = 0;
       }
     }
-    Picture scan(kWidth / 2, kHeight / 2);
-    for (int y = 0; y < scan.height; ++y) {
-      for (int x = 0; x < scan.width; ++x) {
-        const int sum = print.At(2 * x, 2 * y) + print.At(2 * x + 1, 2 * y) + print.At(2 * x, 2 * y + 1) +
-                        print.At(2 * x + 1, 2 * y + 1);
-        scan.At(x, y) = static_cast<uint8_t>((sum + 2) / 4);
-      }
-    }
-    CImage result;
-    GradientOutcome outcome;
-    ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kPrintDpi / 2).get(), kMethodByTradeOff, {.res_enh = RE_YES}, {},
-                               {.marks_white = true}, &result, outcome),
-              REC_OK);
-    ASSERT_EQ(result.Width(), kWidth);
-    const Picture found = ToPicture(result);
+    const Picture found = BinarizedFromAHalfScan(print, kPrintDpi);
+    ASSERT_EQ(found.width, kWidth);
     const auto near_word = [&](int x, int y) {
       return std::ranges::any_of(words, [&](const RECT& word) {
         return x >= word.left - 6 && x < word.right + 6 && y >= word.top - 6 && y < word.bottom + 6;
@@ -1165,21 +1171,8 @@ TEST_F(Binarizers, FadedPrintAmidBlackPrintKeepsItsStrokes) {
     for (int x = patch.left; x < patch.right; ++x) print.At(x, y) = 255 - (255 - print.At(x, y)) * (255 - kFaded) / 255;
   }
   print = WithNoise(Blurred(print), 6);
-  Picture scan(kWidth / 2, kHeight / 2);
-  for (int y = 0; y < scan.height; ++y) {
-    for (int x = 0; x < scan.width; ++x) {
-      const int sum = print.At(2 * x, 2 * y) + print.At(2 * x + 1, 2 * y) + print.At(2 * x, 2 * y + 1) +
-                      print.At(2 * x + 1, 2 * y + 1);
-      scan.At(x, y) = static_cast<uint8_t>((sum + 2) / 4);
-    }
-  }
-  CImage result;
-  GradientOutcome outcome;
-  ASSERT_EQ(BinarizeByMethod(ToImage(scan, 8, kPrintDpi / 2).get(), kMethodByTradeOff, {.res_enh = RE_YES}, {},
-                             {.marks_white = true}, &result, outcome),
-            REC_OK);
-  ASSERT_EQ(result.Width(), kWidth);
-  const Picture found = ToPicture(result);
+  const Picture found = BinarizedFromAHalfScan(print, kPrintDpi);
+  ASSERT_EQ(found.width, kWidth);
   const Picture truth = painter.Pixels();
   int ink = 0, kept = 0;
   for (int y = patch.top + 8; y < patch.bottom - 8; ++y) {
