@@ -7,7 +7,7 @@
 
 VELMORA_BEGIN_DECLS
 
-#define CHR_CHARACTER_COUNT 657
+#define CHR_CHARACTER_COUNT 661
 #define CHR_BYTE_PAGE_COUNT 18
 
 /* What stands for a character that recognition rejected, and for one that a code page lacks. */

@@ -9,6 +9,10 @@ GREEK = "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλ�
 LOOK_ALIKES = dict(zip("‘’‚“”„–—‹›ΑΒΕΖΗΙΚΜΝΟΡΤΥΧ", "`',\"\"\"--<>ABEZHIKMNOPTYX"))
 
 # The ASCII stand-ins of the characters whose internal code has no ASCII base letter, or a misleading one.
+# Rows added to the table after its pages were numbered: they take the numbers after every other row's, so that the
+# characters of stored text keep theirs.
+LATER_ROWS = "ȘșȚț"
+
 SEVEN_BIT = dict(zip("€£¢¥ƒ₹§¿¡°º«»ﬄﬃ•♦◊❖■▪❑∎", "ELcYfRS?!oo<>ff********"))
 SEVEN_BIT |= zip("ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ", "ABGDEZHQIKLMNXOPRSTUFCYW")
 SEVEN_BIT |= zip("АБВГҐДЂЕЄЖЗИІЫКЛЉМНЊОПРСТЋУЮЯФХЦЏЧШЩЅЪЈЬЭ", "ABVGGDDEEZZIIYKLLMNNOPRSTCUUAFHCDCSSZ\"J'E")
@@ -87,7 +91,7 @@ def word_pages(rows):
     characters = [row.character for row in rows[1:]]
     vietnamese = [c for c in characters if "\u1ea0" <= c <= "\u1ef9"]
     cyrillic = [c for c in characters if "\u0400" <= c <= "\u04ff"]
-    others = [c for c in characters if c not in vietnamese]
+    others = [c for c in characters if c not in vietnamese and c not in LATER_ROWS] + [*LATER_ROWS]
     typographic = "‘’‚“”„–—‹›…"
 
     hyper = {c: code for c, code in standard("IBM437").items() if code < 0xA9} | {"€": 226}

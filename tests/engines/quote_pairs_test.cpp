@@ -1267,5 +1267,41 @@ TEST(StrayQuotes, AQuoteKernedUpToATIsKeptByItsShape) {
   }
 }
 
+// An s 22 rows high with its mark below: a cedilla hanging from its foot, a comma standing apart, narrow, or a hook
+// standing apart about as wide as it is high, which may be either.
+TEST(MarksBelow, ACommaStandsApartAndACedillaHangsFromTheFoot) {
+  const RECT body = {100, 100, 120, 122};
+  const Blob s = SolidBlob(body);
+  const struct {
+    const char* what;
+    std::vector<Blob> ink;
+    char16_t read, expected;
+  } cases[] = {
+      {"a comma apart, read as a cedilla", {s, SolidBlob({108, 124, 112, 131})}, u'\u015F', u'\u0219'},
+      {"a comma apart, read as one", {s, SolidBlob({108, 124, 112, 131})}, u'\u0219', u'\u0219'},
+      {"a cedilla on the foot, read as a comma", {SolidBlob({100, 100, 120, 131})}, u'\u0219', u'\u015F'},
+      {"a wide hook apart stays as read", {s, SolidBlob({106, 124, 114, 131})}, u'\u0219', u'\u0219'},
+      {"nor is the other reading changed", {s, SolidBlob({106, 124, 114, 131})}, u'\u015F', u'\u015F'},
+  };
+  Alphabet romanian;
+  romanian.characters = u"st\u015F\u0163\u0219\u021B";
+  std::ranges::sort(romanian.characters);
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = {{.code = c.read, .starts_word = true}};
+    symbols[0].box = body;
+    for (const Blob& blob : c.ink) symbols[0].box = Union(symbols[0].box, blob.box);
+    symbols[0].body = c.ink.size() > 1 ? body : symbols[0].box;
+    ReadCommasBelowAndCedillasByTheirInk(symbols, c.ink, romanian);
+    EXPECT_EQ(symbols[0].code, c.expected) << c.what;
+  }
+  // A language that has one form alone keeps what was read: Turkish writes its s with a cedilla.
+  Alphabet turkish;
+  turkish.characters = u"s\u015F";
+  std::vector<Symbol> symbols = {{.code = u'\u015F', .box = {100, 100, 120, 131}, .body = body}};
+  const std::vector<Blob> ink = {s, SolidBlob({108, 124, 112, 131})};
+  ReadCommasBelowAndCedillasByTheirInk(symbols, ink, turkish);
+  EXPECT_EQ(symbols[0].code, u'\u015F');
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -28,7 +28,7 @@ TEST(CharacterTable, HoldsTheRowsThatEnginesAndFilesRelyOn) {
         2,
         0,
         0x1C,
-        298}},
+        300}},
       {66,
        {0x5B27,
         {0x60, 0x60, 0x91, 0, 0, 0x91, 0x91, 0x91, 0x91, 0x91, 0xA1, 0x81, 0x91, 0x27, 0xD4, 0xD4, 0xD4, 0xD4},
@@ -53,7 +53,7 @@ TEST(CharacterTable, HoldsTheRowsThatEnginesAndFilesRelyOn) {
         1,
         0x0C,
         51}},
-      {494,
+      {498,
        {0x2090,
         {0x41, 0x41, 0, 0x90, 0x80, 0xC1, 0, 0, 0, 0, 0, 0x99, 0, 0x41},
         u'Α',
@@ -64,8 +64,10 @@ TEST(CharacterTable, HoldsTheRowsThatEnginesAndFilesRelyOn) {
         2,
         4,
         0x0C,
-        527}},
-      {291, {0x2361, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x61}, u'ẵ', 0, 0, 0x1EB5, 0x2341, 4, 0, 0x2100001C, 127}},
+        531}},
+      // The Romanian letters with a comma below came after the pages were numbered, and take numbers after all others.
+      {416, {0x3B73, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x73}, u'ș', 0, 558, 0x022D, 0x3B53, 4, 0, 0x07, 244}},
+      {293, {0x2361, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x61}, u'ẵ', 0, 0, 0x1EB5, 0x2341, 4, 0, 0x2100001C, 127}},
   };
   const auto fields = [](const CHR_CHAR_INFO& row) {
     return std::tuple(row.code, std::to_array(row.cp_bytes), int{row.unicode}, row.wp_code, row.hyper_code, row.mv_code,
@@ -81,8 +83,8 @@ TEST(CharacterTable, HoldsTheRowsThatEnginesAndFilesRelyOn) {
     ++types[row.type];
     ++scripts[row.script];
   }
-  EXPECT_THAT(types, ElementsAre(Pair(0, 1), Pair(1, 10), Pair(2, 246), Pair(4, 258), Pair(8, 29), Pair(16, 113)));
-  EXPECT_THAT(scripts, ElementsAre(Pair(0, 338), Pair(1, 137), Pair(2, 62), Pair(4, 69), Pair(8, 51)));
+  EXPECT_THAT(types, ElementsAre(Pair(0, 1), Pair(1, 10), Pair(2, 248), Pair(4, 260), Pair(8, 29), Pair(16, 113)));
+  EXPECT_THAT(scripts, ElementsAre(Pair(0, 342), Pair(1, 137), Pair(2, 62), Pair(4, 69), Pair(8, 51)));
 }
 
 TEST(CharacterTable, FindsRowsByCodeAliasAndUnicode) {

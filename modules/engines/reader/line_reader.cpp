@@ -2386,6 +2386,44 @@ bool ArmsBeside(const RECT& box, int top, int bottom, std::span<const Blob> ink)
 
 }  // namespace
 
+namespace {
+
+// The letters that Romanian prints with a comma below and older faces and texts with a cedilla, each with its other
+// form. Their shapes differ only in the mark, which the recogniser tells apart poorly.
+constexpr std::pair<char16_t, char16_t> kCommasBelowAndCedillas[] = {
+    {u'\u0219', u'\u015F'}, {u'\u021B', u'\u0163'}, {u'\u0218', u'\u015E'}, {u'\u021A', u'\u0162'}};
+// A comma below is a narrow stroke, about half as wide as it is high; a cedilla is a hook about as wide as it is high.
+constexpr double kWidestCommaBelow = 0.85;
+
+}  // namespace
+
+void ReadCommasBelowAndCedillasByTheirInk(std::span<Symbol> symbols, std::span<const Blob> ink,
+                                          const Alphabet& alphabet) {
+  for (Symbol& letter : symbols) {
+    const auto pair = std::ranges::find_if(kCommasBelowAndCedillas, [&](const auto& forms) {
+      return letter.code == forms.first || letter.code == forms.second;
+    });
+    if (pair == std::end(kCommasBelowAndCedillas) || !alphabet.Allows(pair->first) || !alphabet.Allows(pair->second) ||
+        IsEmpty(letter.body) || letter.shares_ink) {
+      continue;
+    }
+    char16_t read = letter.code;
+    if (letter.body.bottom >= letter.box.bottom) {
+      read = pair->second;  // the mark hangs from the letter's foot: a cedilla
+    } else {
+      RECT mark{};
+      for (const Blob& blob : ink) {
+        if (blob.box.top >= letter.body.bottom && Contains(letter.box, Center(blob.box))) mark = Union(mark, blob.box);
+      }
+      if (!IsEmpty(mark) && Width(mark) < kWidestCommaBelow * Height(mark)) read = pair->first;
+    }
+    if (read == letter.code) continue;
+    std::erase(letter.alternatives, read);
+    letter.alternatives.insert(letter.alternatives.begin(), letter.code);
+    letter.code = read;
+  }
+}
+
 void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink) {
   for (Symbol& letter : symbols) {
     if (letter.code != u'T' || IsEmpty(letter.box)) continue;
@@ -5681,6 +5719,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   WriteCapitalsOfTheScriptAround(symbols, alphabet);
   if (DropQuotesReadOnAsianCharacters(symbols, line.blobs)) SnapToInk(line, symbols);
   DropQuotesCutFromTheirLetters(symbols, line.blobs);
+  ReadCommasBelowAndCedillasByTheirInk(symbols, line.blobs, alphabet);
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   DropPointsWithoutInkBetweenFigures(line, symbols);
   ReadDegreeSignsBeforeScales(line, symbols, alphabet);

@@ -245,6 +245,11 @@ void ReadPointsReadAsHyphens(const TextLine& line, std::span<Symbol> symbols, co
 // like a bar. A T stands on its stem, where the I stands on serifs as wide as those at its top: a narrow T whose ink
 // spans about as wide at its foot as at its top is the I. `ink` is the line's blobs; the symbols' boxes are on the
 // page.
+// Writes a Romanian s or t with a comma below, or with a cedilla, as its mark shows it: a cedilla hangs from the
+// letter's foot, or stands below it as a hook about as wide as it is high; a comma stands apart, narrow. A mark apart
+// and wide is left as read. `ink` is the line's blobs; the symbols' boxes are on the page.
+void ReadCommasBelowAndCedillasByTheirInk(std::span<Symbol> symbols, std::span<const Blob> ink,
+                                          const Alphabet& alphabet);
 void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
 
 // A capital I standing alone as a word between words of letters, "weather.” I do not", is read now and then as the

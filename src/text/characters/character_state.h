@@ -45,7 +45,7 @@ struct HCHR {
   // Sets `flag` on `characters` and clears it on all others.
   void AssignFlag(CharacterFlag flag, const CharacterSet& characters);
 };
-inline constexpr int kCharacterStateWords = 953;
+inline constexpr int kCharacterStateWords = 958;
 static_assert(sizeof(HCHR) == kCharacterStateWords * sizeof(int32_t));
 
 // The characters of `text`, with their other case if asked; all for a null text. CHR_RANGE_ERR when one has no row.

@@ -1,4 +1,4 @@
-// The 657 internal characters and the ways to their rows. The table is constant, so it needs no started library.
+// The 661 internal characters and the ways to their rows. The table is constant, so it needs no started library.
 // The class tests, case mapping and comparisons are in <velmora/characters.h>.
 #pragma once
 
