@@ -26,6 +26,7 @@
 #include "imaging/bwres/mask_filters.h"
 #include "imaging/bwres/stroke_repair.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 #include "tests/support/scans.h"
 
 namespace velmora::test {
@@ -1744,6 +1745,61 @@ TEST_F(Binarizers, StrokeRepairDrawsDitheredRulesWhole) {
     EXPECT_EQ(black_in({beside_rule, below_rule, result.width, 3 * kDpi / 16}), 0);
     EXPECT_EQ(black_in({beside_rule, below_rule, 3 * kDpi / 16, result.height}), 0);
   }
+}
+
+// The density of 5 x 5 pixels of a bilevel page, as the despeckle by density blurs it: a window with no black pixel is
+// white, a full one black.
+Picture DensityOf(const Picture& bilevel) {
+  constexpr int kWindow = 5, kReach = kWindow / 2;
+  Picture density(bilevel.width, bilevel.height);
+  for (int y = 0; y < bilevel.height; ++y) {
+    for (int x = 0; x < bilevel.width; ++x) {
+      int count = 0;
+      for (int v = y - kReach; v <= y + kReach; ++v) {
+        for (int u = x - kReach; u <= x + kReach; ++u) count += bilevel.Contains(u, v) && bilevel.At(u, v) < 128;
+      }
+      density.At(x, y) = static_cast<uint8_t>(255 - 255 * count / (kWindow * kWindow));
+    }
+  }
+  return density;
+}
+
+// A tint of 40 % in a screen of 150 lines at 200 dpi beats with the pixels, every fourth row of its dots dark, and its
+// density cut between the beat's light and dark stripes is a lattice; the words of a page of prose cut at the same
+// threshold, and a black block, are none.
+TEST(PaperCells, TheBeatOfAFineScreenIsNoPrint) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200, kCell = 64, kThreshold = 170;
+  constexpr double kPeriod = kDpi / 150.0, kTone = 0.4;
+  Picture screen(4 * kCell, 2 * kCell);
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      const double spot =
+          (std::cos(2 * std::numbers::pi * x / kPeriod) + std::cos(2 * std::numbers::pi * y / kPeriod)) / 4 + 0.5;
+      if (spot > 1 - kTone) screen.At(x, y) = 0;
+    }
+  }
+  PagePainter prose(4 * kCell, 4 * kCell, kDpi);
+  prose.Paragraph({4, 4, 4 * kCell - 4, 4 * kCell - 4}, Prose(40, 1), {.points = 10});
+  Picture block(kCell, kCell, 255);
+  for (int y = kCell / 4; y < 3 * kCell / 4; ++y) {
+    for (int x = kCell / 4; x < 3 * kCell / 4; ++x) block.At(x, y) = 0;
+  }
+  const auto beats = [&](const Picture& density, int left, int top) {
+    return CutsABeat(ConstPixelRows{density.pixels.data(), density.width}, RECT{left, top, left + kCell, top + kCell},
+                     kThreshold);
+  };
+  const Picture on_screen = DensityOf(screen), on_prose = DensityOf(prose.Pixels()), on_block = DensityOf(block);
+  for (int top = 0; top + kCell <= screen.height; top += kCell / 2) {
+    for (int left = 0; left + kCell <= screen.width; left += kCell / 2) EXPECT_TRUE(beats(on_screen, left, top));
+  }
+  int cells = 0, lattices = 0;
+  for (int top = 0; top + kCell <= on_prose.height; top += kCell / 2) {
+    for (int left = 0; left + kCell <= on_prose.width; left += kCell / 2)
+      ++cells, lattices += beats(on_prose, left, top);
+  }
+  EXPECT_EQ(lattices, 0) << "of " << cells << " cells of prose";
+  EXPECT_FALSE(beats(on_block, 0, 0));
 }
 
 }  // namespace

@@ -255,6 +255,76 @@ void MarkStrokeRuns(int length, int threshold, Level level, Mark mark) {
   }
 }
 
+// A screen whose period the density's window does not hold whole beats with it: cut in its noise, the tint's stripes
+// make a lattice of lines, thin and long as strokes are, but repeating at the beat's period. Shifted by that period
+// across or down, the lattice covers itself all but whole, and shifted by less, it falls partly into its own gaps.
+// The strokes of print cover themselves the less the farther they are shifted, and a solid black as much at every
+// shift.
+struct BeatTest {
+  int longest_period;  // pixels
+  int cover;           // percent of the black pixels that the lattice shifted by its period covers
+  bool either_way;     // whether a pixel counts as covered by its like on either side
+};
+constexpr int kBeatDip = 25;  // how many percent fewer the lattice covers shifted by less than its period
+// A cell wholly on the tint shows the lattice at any period that the cell holds a few times.
+constexpr BeatTest kBeatOfCell{.longest_period = 16, .cover = 90, .either_way = false};
+// The words on a tint cover part of a cell, and the lattice is looked for in parts of it too, squares of twice the
+// longest period overlapping by half, where the lattice's pixels along its edges have their like on one side only.
+// The stems of a word repeat across, never down as well, and the lattice is asked to repeat both ways.
+constexpr BeatTest kBeatOfPart{.longest_period = 12, .cover = 95, .either_way = true};
+
+// The percentage of the black pixels of `rect` that lie on black pixels when shifted by `dx`, `dy` (or by minus that,
+// when `either_way`).
+int ShiftedCover(ConstPixelRows pixels, const RECT& rect, int threshold, int dx, int dy, bool either_way) {
+  const auto black = [&](int x, int y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom && pixels[y][x] < threshold;
+  };
+  int pixels_black = 0, covered = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      if (!black(x, y)) continue;
+      // Shifted one way only, the pixels whose like would lie beyond the rect are not counted.
+      if (!either_way && (x + dx >= rect.right || y + dy >= rect.bottom)) continue;
+      ++pixels_black;
+      covered += black(x + dx, y + dy) || (either_way && black(x - dx, y - dy));
+    }
+  }
+  return pixels_black == 0 ? 0 : 100 * covered / pixels_black;
+}
+
+// Whether `rect` cut at `threshold` repeats at a period across (or down): its cover rises at that shift by the dip
+// above the least of the shorter shifts.
+bool RepeatsAt(ConstPixelRows pixels, const RECT& rect, int threshold, bool across, const BeatTest& test) {
+  int least = 100;
+  for (int shift = 1; shift <= test.longest_period; ++shift) {
+    const int cover = across ? ShiftedCover(pixels, rect, threshold, shift, 0, test.either_way)
+                             : ShiftedCover(pixels, rect, threshold, 0, shift, test.either_way);
+    if (cover >= test.cover && cover - least >= kBeatDip) return true;
+    least = std::min(least, cover);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CutsABeat(ConstPixelRows pixels, const RECT& rect, int threshold) {
+  if (RepeatsAt(pixels, rect, threshold, true, kBeatOfCell) || RepeatsAt(pixels, rect, threshold, false, kBeatOfCell))
+    return true;
+  const int side = 2 * kBeatOfPart.longest_period, step = kBeatOfPart.longest_period;
+  for (int top = rect.top; top < rect.bottom; top += step) {
+    for (int left = rect.left; left < rect.right; left += step) {
+      const RECT part{left, top, std::min(left + side, rect.right), std::min(top + side, rect.bottom)};
+      if (RepeatsAt(pixels, part, threshold, true, kBeatOfPart) &&
+          RepeatsAt(pixels, part, threshold, false, kBeatOfPart))
+        return true;
+      if (part.right == rect.right) break;
+    }
+  }
+  return false;
+}
+
+namespace {
+
 Strokes StrokesOf(ConstPixelRows pixels, const RECT& rect, int threshold, int darkest = 0) {
   const int width = Width(rect), height = Height(rect);
   Strokes strokes;
@@ -780,7 +850,8 @@ void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold,
                                                HoldsBroadTone(pixels, rect, gray.GetSize(), gray.GetResolution().cx,
                                                               std::max(cell.thr, tint + kPaperNoise))
                                          : std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr);
-      if (HoldsTint(cell, dotted_tints) && in_noise && !StrokesOf(pixels, rect, cell.thr).ArePrint()) {
+      if (HoldsTint(cell, dotted_tints) && ((in_noise && !StrokesOf(pixels, rect, cell.thr).ArePrint()) ||
+                                            (dotted_tints && CutsABeat(pixels, rect, cell.thr)))) {
         // On a density only a tint's edge goes, with the tint: a dark one stays as cut.
         const int cut = CutOfTint(page, cell, tint, light, dotted_tints);
         if (!dotted_tints || cut < tint) cell.thr = cut;
