@@ -1802,5 +1802,43 @@ TEST(PaperCells, TheBeatOfAFineScreenIsNoPrint) {
   EXPECT_FALSE(beats(on_block, 0, 0));
 }
 
+// Light print dithered in an 8 x 8 ordered pattern repeats as its dots do, but only on its strokes: cells that hold a
+// line of it anywhere, as their stems run into the cell's edge, or only a few of its specks, are no lattice, at a
+// threshold in the strokes' dots or one at the paper's edge.
+TEST(PaperCells, LightPrintDitheredIsNoBeat) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200, kCell = 64, kStep = kCell / 8;
+  constexpr int kOrder[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  PagePainter prose(4 * kCell, 4 * kCell, kDpi);
+  prose.Paragraph({4, 4, 4 * kCell - 4, 4 * kCell - 4}, Prose(40, 2), {.points = 9});
+  Picture dithered(prose.Pixels().width, prose.Pixels().height, 255);
+  constexpr int kInk = 150;  // the gray of the print, of 255
+  for (int y = 0; y < dithered.height; ++y) {
+    for (int x = 0; x < dithered.width; ++x) {
+      if (prose.Pixels().At(x, y) < 128 && 4 * kOrder[y % 8][x % 8] >= kInk) dithered.At(x, y) = 0;
+    }
+  }
+  // Three dark specks of a density, as a dither's lone dots leave it.
+  Picture on_specks(kCell, kCell, 255);
+  on_specks.At(45, 42) = on_specks.At(54, 42) = on_specks.At(57, 42) = 0;
+  const Picture on_print = DensityOf(dithered);
+  for (const int threshold : {170, 225}) {
+    int cells = 0, lattices = 0;
+    for (int top = 0; top + kCell <= on_print.height; top += kStep) {
+      for (int left = 0; left + kCell <= on_print.width; left += 2 * kStep) {
+        ++cells;
+        lattices += CutsABeat(ConstPixelRows{on_print.pixels.data(), on_print.width},
+                              RECT{left, top, left + kCell, top + kCell}, threshold);
+      }
+    }
+    EXPECT_EQ(lattices, 0) << "of " << cells << " cells of print, cut at " << threshold;
+    EXPECT_FALSE(
+        CutsABeat(ConstPixelRows{on_specks.pixels.data(), on_specks.width}, RECT{0, 0, kCell, kCell}, threshold));
+  }
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -264,18 +264,23 @@ struct BeatTest {
   int longest_period;  // pixels
   int cover;           // percent of the black pixels that the lattice shifted by its period covers
   bool either_way;     // whether a pixel counts as covered by its like on either side
+  int fewest_pixels;   // black pixels counted at a shift, fewer of which show no lattice
 };
 constexpr int kBeatDip = 25;  // how many percent fewer the lattice covers shifted by less than its period
-// A cell wholly on the tint shows the lattice at any period that the cell holds a few times.
-constexpr BeatTest kBeatOfCell{.longest_period = 16, .cover = 90, .either_way = false};
+// A cell wholly on the tint shows the lattice at any period that the cell holds a few times. Its stripes run across
+// the whole tint, and a cell that holds only its first rows shows them as well, where the stripes' repeat down the
+// tint is not seen: the lattice is looked for across. The stems of light print dithered repeat down a cell as they
+// run into its bottom edge, and a few specks of a dither's pattern cover each other at some shift by chance.
+constexpr BeatTest kBeatOfCell{.longest_period = 16, .cover = 90, .either_way = false, .fewest_pixels = 32};
 // The words on a tint cover part of a cell, and the lattice is looked for in parts of it too, squares of twice the
 // longest period overlapping by half, where the lattice's pixels along its edges have their like on one side only.
 // The stems of a word repeat across, never down as well, and the lattice is asked to repeat both ways.
-constexpr BeatTest kBeatOfPart{.longest_period = 12, .cover = 95, .either_way = true};
+constexpr BeatTest kBeatOfPart{.longest_period = 12, .cover = 95, .either_way = true, .fewest_pixels = 0};
 
 // The percentage of the black pixels of `rect` that lie on black pixels when shifted by `dx`, `dy` (or by minus that,
-// when `either_way`).
-int ShiftedCover(ConstPixelRows pixels, const RECT& rect, int threshold, int dx, int dy, bool either_way) {
+// when `either_way`); none when fewer than the test's fewest are counted.
+int ShiftedCover(ConstPixelRows pixels, const RECT& rect, int threshold, int dx, int dy, const BeatTest& test) {
+  const bool either_way = test.either_way;
   const auto black = [&](int x, int y) {
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom && pixels[y][x] < threshold;
   };
@@ -289,7 +294,7 @@ int ShiftedCover(ConstPixelRows pixels, const RECT& rect, int threshold, int dx,
       covered += black(x + dx, y + dy) || (either_way && black(x - dx, y - dy));
     }
   }
-  return pixels_black == 0 ? 0 : 100 * covered / pixels_black;
+  return pixels_black == 0 || pixels_black < test.fewest_pixels ? 0 : 100 * covered / pixels_black;
 }
 
 // Whether `rect` cut at `threshold` repeats at a period across (or down): its cover rises at that shift by the dip
@@ -297,8 +302,8 @@ int ShiftedCover(ConstPixelRows pixels, const RECT& rect, int threshold, int dx,
 bool RepeatsAt(ConstPixelRows pixels, const RECT& rect, int threshold, bool across, const BeatTest& test) {
   int least = 100;
   for (int shift = 1; shift <= test.longest_period; ++shift) {
-    const int cover = across ? ShiftedCover(pixels, rect, threshold, shift, 0, test.either_way)
-                             : ShiftedCover(pixels, rect, threshold, 0, shift, test.either_way);
+    const int cover = across ? ShiftedCover(pixels, rect, threshold, shift, 0, test)
+                             : ShiftedCover(pixels, rect, threshold, 0, shift, test);
     if (cover >= test.cover && cover - least >= kBeatDip) return true;
     least = std::min(least, cover);
   }
@@ -308,8 +313,7 @@ bool RepeatsAt(ConstPixelRows pixels, const RECT& rect, int threshold, bool acro
 }  // namespace
 
 bool CutsABeat(ConstPixelRows pixels, const RECT& rect, int threshold) {
-  if (RepeatsAt(pixels, rect, threshold, true, kBeatOfCell) || RepeatsAt(pixels, rect, threshold, false, kBeatOfCell))
-    return true;
+  if (RepeatsAt(pixels, rect, threshold, true, kBeatOfCell)) return true;
   const int side = 2 * kBeatOfPart.longest_period, step = kBeatOfPart.longest_period;
   for (int top = rect.top; top < rect.bottom; top += step) {
     for (int left = rect.left; left < rect.right; left += step) {
