@@ -1800,11 +1800,17 @@ TEST(PaperCells, TheBeatOfAFineScreenIsNoPrint) {
   }
   EXPECT_EQ(lattices, 0) << "of " << cells << " cells of prose";
   EXPECT_FALSE(beats(on_block, 0, 0));
+  // A cell on the tint's corner holds the lattice in part of it, beside the paper.
+  Picture on_corner(kCell, kCell, 255);
+  for (int y = kCell / 4; y < kCell; ++y) {
+    for (int x = 0; x < 2 * kCell / 3; ++x) on_corner.At(x, y) = on_screen.At(x, y);
+  }
+  EXPECT_TRUE(beats(on_corner, 0, 0));
 }
 
 // Light print dithered in an 8 x 8 ordered pattern repeats as its dots do, but only on its strokes: cells that hold a
 // line of it anywhere, as their stems run into the cell's edge, or only a few of its specks, are no lattice, at a
-// threshold in the strokes' dots or one at the paper's edge.
+// threshold in the strokes' dots or one at the paper's edge, nor is a lone stem.
 TEST(PaperCells, LightPrintDitheredIsNoBeat) {
   const StartedLibrary library;
   constexpr int kDpi = 200, kCell = 64, kStep = kCell / 8;
@@ -1821,9 +1827,13 @@ TEST(PaperCells, LightPrintDitheredIsNoBeat) {
       if (prose.Pixels().At(x, y) < 128 && 4 * kOrder[y % 8][x % 8] >= kInk) dithered.At(x, y) = 0;
     }
   }
-  // Three dark specks of a density, as a dither's lone dots leave it.
-  Picture on_specks(kCell, kCell, 255);
+  // Three dark specks of a density, as a dither's lone dots leave it, and a stem whose rows of dots alternate between
+  // two and four pixels wide, repeating down at the dither's period.
+  Picture on_specks(kCell, kCell, 255), on_stem(kCell, kCell, 255);
   on_specks.At(45, 42) = on_specks.At(54, 42) = on_specks.At(57, 42) = 0;
+  for (int y = kCell / 4; y < kCell; ++y) {
+    for (int x = 32; x < (y % 2 == 0 ? 34 : 36); ++x) on_stem.At(x, y) = 0;
+  }
   const Picture on_print = DensityOf(dithered);
   for (const int threshold : {170, 225}) {
     int cells = 0, lattices = 0;
@@ -1835,8 +1845,9 @@ TEST(PaperCells, LightPrintDitheredIsNoBeat) {
       }
     }
     EXPECT_EQ(lattices, 0) << "of " << cells << " cells of print, cut at " << threshold;
-    EXPECT_FALSE(
-        CutsABeat(ConstPixelRows{on_specks.pixels.data(), on_specks.width}, RECT{0, 0, kCell, kCell}, threshold));
+    for (const Picture* density : {&on_specks, &on_stem})
+      EXPECT_FALSE(
+          CutsABeat(ConstPixelRows{density->pixels.data(), density->width}, RECT{0, 0, kCell, kCell}, threshold));
   }
 }
 

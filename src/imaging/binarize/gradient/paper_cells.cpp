@@ -268,10 +268,18 @@ struct BeatTest {
 };
 constexpr int kBeatDip = 25;  // how many percent fewer the lattice covers shifted by less than its period
 // A cell wholly on the tint shows the lattice at any period that the cell holds a few times. Its stripes run across
-// the whole tint, and a cell that holds only its first rows shows them as well, where the stripes' repeat down the
-// tint is not seen: the lattice is looked for across. The stems of light print dithered repeat down a cell as they
-// run into its bottom edge, and a few specks of a dither's pattern cover each other at some shift by chance.
+// the whole tint, and a cell that holds only the tint's first rows shows them across as well. A few specks of a
+// dither's pattern cover each other at some shift by chance, and a cut of so few pixels shows no lattice.
 constexpr BeatTest kBeatOfCell{.longest_period = 16, .cover = 90, .either_way = false, .fewest_pixels = 32};
+// Down a cell the lattice is looked for with the pixels along its edges covered from either side: shifted one way,
+// the stems of light print dithered that run into the cell's bottom edge cover themselves the more the farther they
+// are shifted, as only their tops are still counted. A lattice that repeats down a cell fills the box it spans, where
+// dithered print leaves the paper between its strokes, and spans a few periods both ways, where a dithered stem,
+// whose rows of dots repeat down, is a few pixels wide.
+constexpr BeatTest kBeatDownTheCell{.longest_period = 16, .cover = 90, .either_way = true, .fewest_pixels = 32};
+constexpr int kLatticeSquare = 8;                      // pixels, side of the squares of a lattice's box
+constexpr int kMostPaperSquares = 8;                   // one in how many squares of a lattice's box may be paper
+constexpr int kLeastLatticeSide = 2 * kLatticeSquare;  // pixels
 // The words on a tint cover part of a cell, and the lattice is looked for in parts of it too, squares of twice the
 // longest period overlapping by half, where the lattice's pixels along its edges have their like on one side only.
 // The stems of a word repeat across, never down as well, and the lattice is asked to repeat both ways.
@@ -310,10 +318,36 @@ bool RepeatsAt(ConstPixelRows pixels, const RECT& rect, int threshold, bool acro
   return false;
 }
 
+// Whether the black pixels of `rect` cut at `threshold` leave no paper inside the box they span, which is wide and
+// high enough to hold a lattice: no more than a few of the box's squares are empty.
+bool FillsItsBox(ConstPixelRows pixels, const RECT& rect, int threshold) {
+  RECT box{rect.right, rect.bottom, rect.left, rect.top};
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      if (pixels[y][x] >= threshold) continue;
+      box = {std::min<int>(box.left, x), std::min<int>(box.top, y), std::max<int>(box.right, x + 1),
+             std::max<int>(box.bottom, y + 1)};
+    }
+  }
+  int squares = 0, empty = 0;
+  for (int top = box.top; top < box.bottom; top += kLatticeSquare) {
+    for (int left = box.left; left < box.right; left += kLatticeSquare) {
+      bool black = false;
+      for (int y = top; y < std::min<int>(top + kLatticeSquare, box.bottom) && !black; ++y) {
+        for (int x = left; x < std::min<int>(left + kLatticeSquare, box.right) && !black; ++x)
+          black = pixels[y][x] < threshold;
+      }
+      ++squares, empty += !black;
+    }
+  }
+  return Width(box) >= kLeastLatticeSide && Height(box) >= kLeastLatticeSide && empty * kMostPaperSquares <= squares;
+}
+
 }  // namespace
 
 bool CutsABeat(ConstPixelRows pixels, const RECT& rect, int threshold) {
   if (RepeatsAt(pixels, rect, threshold, true, kBeatOfCell)) return true;
+  if (RepeatsAt(pixels, rect, threshold, false, kBeatDownTheCell) && FillsItsBox(pixels, rect, threshold)) return true;
   const int side = 2 * kBeatOfPart.longest_period, step = kBeatOfPart.longest_period;
   for (int top = rect.top; top < rect.bottom; top += step) {
     for (int left = rect.left; left < rect.right; left += step) {
