@@ -280,10 +280,6 @@ constexpr BeatTest kBeatDownTheCell{.longest_period = 16, .cover = 90, .either_w
 constexpr int kLatticeSquare = 8;                      // pixels, side of the squares of a lattice's box
 constexpr int kMostPaperSquares = 8;                   // one in how many squares of a lattice's box may be paper
 constexpr int kLeastLatticeSide = 2 * kLatticeSquare;  // pixels
-// The words on a tint cover part of a cell, and the lattice is looked for in parts of it too, squares of twice the
-// longest period overlapping by half, where the lattice's pixels along its edges have their like on one side only.
-// The stems of a word repeat across, never down as well, and the lattice is asked to repeat both ways.
-constexpr BeatTest kBeatOfPart{.longest_period = 12, .cover = 95, .either_way = true, .fewest_pixels = 0};
 
 // The percentage of the black pixels of `rect` that lie on black pixels when shifted by `dx`, `dy` (or by minus that,
 // when `either_way`); none when fewer than the test's fewest are counted.
@@ -346,19 +342,8 @@ bool FillsItsBox(ConstPixelRows pixels, const RECT& rect, int threshold) {
 }  // namespace
 
 bool CutsABeat(ConstPixelRows pixels, const RECT& rect, int threshold) {
-  if (RepeatsAt(pixels, rect, threshold, true, kBeatOfCell)) return true;
-  if (RepeatsAt(pixels, rect, threshold, false, kBeatDownTheCell) && FillsItsBox(pixels, rect, threshold)) return true;
-  const int side = 2 * kBeatOfPart.longest_period, step = kBeatOfPart.longest_period;
-  for (int top = rect.top; top < rect.bottom; top += step) {
-    for (int left = rect.left; left < rect.right; left += step) {
-      const RECT part{left, top, std::min(left + side, rect.right), std::min(top + side, rect.bottom)};
-      if (RepeatsAt(pixels, part, threshold, true, kBeatOfPart) &&
-          RepeatsAt(pixels, part, threshold, false, kBeatOfPart))
-        return true;
-      if (part.right == rect.right) break;
-    }
-  }
-  return false;
+  return RepeatsAt(pixels, rect, threshold, true, kBeatOfCell) ||
+         (RepeatsAt(pixels, rect, threshold, false, kBeatDownTheCell) && FillsItsBox(pixels, rect, threshold));
 }
 
 namespace {
