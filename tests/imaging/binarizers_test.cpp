@@ -26,6 +26,7 @@
 #include "imaging/bwres/mask_filters.h"
 #include "imaging/bwres/stroke_repair.h"
 #include "tests/support/library.h"
+#include "tests/support/page_painter.h"
 #include "tests/support/scans.h"
 
 namespace velmora::test {
@@ -1782,6 +1783,110 @@ TEST_F(Binarizers, StrokeRepairDrawsDitheredRulesWhole) {
     const int below_rule = enlarged(kRuleRow + rule.lines) + 1, beside_rule = enlarged(kRuleColumn + rule.lines) + 1;
     EXPECT_EQ(black_in({beside_rule, below_rule, result.width, 3 * kDpi / 16}), 0);
     EXPECT_EQ(black_in({beside_rule, below_rule, 3 * kDpi / 16, result.height}), 0);
+  }
+}
+
+// The density of 5 x 5 pixels of a bilevel page, as the despeckle by density blurs it: a window with no black pixel is
+// white, a full one black.
+Picture DensityOf(const Picture& bilevel) {
+  constexpr int kWindow = 5, kReach = kWindow / 2;
+  Picture density(bilevel.width, bilevel.height);
+  for (int y = 0; y < bilevel.height; ++y) {
+    for (int x = 0; x < bilevel.width; ++x) {
+      int count = 0;
+      for (int v = y - kReach; v <= y + kReach; ++v) {
+        for (int u = x - kReach; u <= x + kReach; ++u) count += bilevel.Contains(u, v) && bilevel.At(u, v) < 128;
+      }
+      density.At(x, y) = static_cast<uint8_t>(255 - 255 * count / (kWindow * kWindow));
+    }
+  }
+  return density;
+}
+
+// A tint of 40 % in a screen of 150 lines at 200 dpi beats with the pixels, every fourth row of its dots dark, and its
+// density cut between the beat's light and dark stripes is a lattice; the words of a page of prose cut at the same
+// threshold, and a black block, are none.
+TEST(PaperCells, TheBeatOfAFineScreenIsNoPrint) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200, kCell = 64, kThreshold = 170;
+  constexpr double kPeriod = kDpi / 150.0, kTone = 0.4;
+  Picture screen(4 * kCell, 2 * kCell);
+  for (int y = 0; y < screen.height; ++y) {
+    for (int x = 0; x < screen.width; ++x) {
+      const double spot =
+          (std::cos(2 * std::numbers::pi * x / kPeriod) + std::cos(2 * std::numbers::pi * y / kPeriod)) / 4 + 0.5;
+      if (spot > 1 - kTone) screen.At(x, y) = 0;
+    }
+  }
+  PagePainter prose(4 * kCell, 4 * kCell, kDpi);
+  prose.Paragraph({4, 4, 4 * kCell - 4, 4 * kCell - 4}, Prose(40, 1), {.points = 10});
+  Picture block(kCell, kCell, 255);
+  for (int y = kCell / 4; y < 3 * kCell / 4; ++y) {
+    for (int x = kCell / 4; x < 3 * kCell / 4; ++x) block.At(x, y) = 0;
+  }
+  const auto beats = [&](const Picture& density, int left, int top) {
+    return CutsABeat(ConstPixelRows{density.pixels.data(), density.width}, RECT{left, top, left + kCell, top + kCell},
+                     kThreshold);
+  };
+  const Picture on_screen = DensityOf(screen), on_prose = DensityOf(prose.Pixels()), on_block = DensityOf(block);
+  for (int top = 0; top + kCell <= screen.height; top += kCell / 2) {
+    for (int left = 0; left + kCell <= screen.width; left += kCell / 2) EXPECT_TRUE(beats(on_screen, left, top));
+  }
+  int cells = 0, lattices = 0;
+  for (int top = 0; top + kCell <= on_prose.height; top += kCell / 2) {
+    for (int left = 0; left + kCell <= on_prose.width; left += kCell / 2)
+      ++cells, lattices += beats(on_prose, left, top);
+  }
+  EXPECT_EQ(lattices, 0) << "of " << cells << " cells of prose";
+  EXPECT_FALSE(beats(on_block, 0, 0));
+  // A cell on the tint's corner holds the lattice in part of it, beside the paper.
+  Picture on_corner(kCell, kCell, 255);
+  for (int y = kCell / 4; y < kCell; ++y) {
+    for (int x = 0; x < 2 * kCell / 3; ++x) on_corner.At(x, y) = on_screen.At(x, y);
+  }
+  EXPECT_TRUE(beats(on_corner, 0, 0));
+}
+
+// Light print dithered in an 8 x 8 ordered pattern repeats as its dots do, but only on its strokes: cells that hold a
+// line of it anywhere, as their stems run into the cell's edge, or only a few of its specks, are no lattice, at a
+// threshold in the strokes' dots or one at the paper's edge, nor is a lone stem.
+TEST(PaperCells, LightPrintDitheredIsNoBeat) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200, kCell = 64, kStep = kCell / 8;
+  constexpr int kOrder[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                                {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+                                {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+                                {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+  PagePainter prose(4 * kCell, 4 * kCell, kDpi);
+  prose.Paragraph({4, 4, 4 * kCell - 4, 4 * kCell - 4}, Prose(40, 2), {.points = 9});
+  Picture dithered(prose.Pixels().width, prose.Pixels().height, 255);
+  constexpr int kInk = 150;  // the gray of the print, of 255
+  for (int y = 0; y < dithered.height; ++y) {
+    for (int x = 0; x < dithered.width; ++x) {
+      if (prose.Pixels().At(x, y) < 128 && 4 * kOrder[y % 8][x % 8] >= kInk) dithered.At(x, y) = 0;
+    }
+  }
+  // Three dark specks of a density, as a dither's lone dots leave it, and a stem whose rows of dots alternate between
+  // two and four pixels wide, repeating down at the dither's period.
+  Picture on_specks(kCell, kCell, 255), on_stem(kCell, kCell, 255);
+  on_specks.At(45, 42) = on_specks.At(54, 42) = on_specks.At(57, 42) = 0;
+  for (int y = kCell / 4; y < kCell; ++y) {
+    for (int x = 32; x < (y % 2 == 0 ? 34 : 36); ++x) on_stem.At(x, y) = 0;
+  }
+  const Picture on_print = DensityOf(dithered);
+  for (const int threshold : {170, 225}) {
+    int cells = 0, lattices = 0;
+    for (int top = 0; top + kCell <= on_print.height; top += kStep) {
+      for (int left = 0; left + kCell <= on_print.width; left += 2 * kStep) {
+        ++cells;
+        lattices += CutsABeat(ConstPixelRows{on_print.pixels.data(), on_print.width},
+                              RECT{left, top, left + kCell, top + kCell}, threshold);
+      }
+    }
+    EXPECT_EQ(lattices, 0) << "of " << cells << " cells of print, cut at " << threshold;
+    for (const Picture* density : {&on_specks, &on_stem})
+      EXPECT_FALSE(
+          CutsABeat(ConstPixelRows{density->pixels.data(), density->width}, RECT{0, 0, kCell, kCell}, threshold));
   }
 }
 

@@ -255,6 +255,99 @@ void MarkStrokeRuns(int length, int threshold, Level level, Mark mark) {
   }
 }
 
+// A screen whose period the density's window does not hold whole beats with it: cut in its noise, the tint's stripes
+// make a lattice of lines, thin and long as strokes are, but repeating at the beat's period. Shifted by that period
+// across or down, the lattice covers itself all but whole, and shifted by less, it falls partly into its own gaps.
+// The strokes of print cover themselves the less the farther they are shifted, and a solid black as much at every
+// shift.
+struct BeatTest {
+  int longest_period;  // pixels
+  int cover;           // percent of the black pixels that the lattice shifted by its period covers
+  bool either_way;     // whether a pixel counts as covered by its like on either side
+  int fewest_pixels;   // black pixels counted at a shift, fewer of which show no lattice
+};
+constexpr int kBeatDip = 25;  // how many percent fewer the lattice covers shifted by less than its period
+// A cell wholly on the tint shows the lattice at any period that the cell holds a few times. Its stripes run across
+// the whole tint, and a cell that holds only the tint's first rows shows them across as well. A few specks of a
+// dither's pattern cover each other at some shift by chance, and a cut of so few pixels shows no lattice.
+constexpr BeatTest kBeatOfCell{.longest_period = 16, .cover = 90, .either_way = false, .fewest_pixels = 32};
+// Down a cell the lattice is looked for with the pixels along its edges covered from either side: shifted one way,
+// the stems of light print dithered that run into the cell's bottom edge cover themselves the more the farther they
+// are shifted, as only their tops are still counted. A lattice that repeats down a cell fills the box it spans, where
+// dithered print leaves the paper between its strokes, and spans a few periods both ways, where a dithered stem,
+// whose rows of dots repeat down, is a few pixels wide.
+constexpr BeatTest kBeatDownTheCell{.longest_period = 16, .cover = 90, .either_way = true, .fewest_pixels = 32};
+constexpr int kLatticeSquare = 8;                      // pixels, side of the squares of a lattice's box
+constexpr int kMostPaperSquares = 8;                   // one in how many squares of a lattice's box may be paper
+constexpr int kLeastLatticeSide = 2 * kLatticeSquare;  // pixels
+
+// The percentage of the black pixels of `rect` that lie on black pixels when shifted by `dx`, `dy` (or by minus that,
+// when `either_way`); none when fewer than the test's fewest are counted.
+int ShiftedCover(ConstPixelRows pixels, const RECT& rect, int threshold, int dx, int dy, const BeatTest& test) {
+  const bool either_way = test.either_way;
+  const auto black = [&](int x, int y) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom && pixels[y][x] < threshold;
+  };
+  int pixels_black = 0, covered = 0;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      if (!black(x, y)) continue;
+      // Shifted one way only, the pixels whose like would lie beyond the rect are not counted.
+      if (!either_way && (x + dx >= rect.right || y + dy >= rect.bottom)) continue;
+      ++pixels_black;
+      covered += black(x + dx, y + dy) || (either_way && black(x - dx, y - dy));
+    }
+  }
+  return pixels_black == 0 || pixels_black < test.fewest_pixels ? 0 : 100 * covered / pixels_black;
+}
+
+// Whether `rect` cut at `threshold` repeats at a period across (or down): its cover rises at that shift by the dip
+// above the least of the shorter shifts.
+bool RepeatsAt(ConstPixelRows pixels, const RECT& rect, int threshold, bool across, const BeatTest& test) {
+  int least = 100;
+  for (int shift = 1; shift <= test.longest_period; ++shift) {
+    const int cover = across ? ShiftedCover(pixels, rect, threshold, shift, 0, test)
+                             : ShiftedCover(pixels, rect, threshold, 0, shift, test);
+    if (cover >= test.cover && cover - least >= kBeatDip) return true;
+    least = std::min(least, cover);
+  }
+  return false;
+}
+
+// Whether the black pixels of `rect` cut at `threshold` leave no paper inside the box they span, which is wide and
+// high enough to hold a lattice: no more than a few of the box's squares are empty.
+bool FillsItsBox(ConstPixelRows pixels, const RECT& rect, int threshold) {
+  RECT box{rect.right, rect.bottom, rect.left, rect.top};
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    for (int x = rect.left; x < rect.right; ++x) {
+      if (pixels[y][x] >= threshold) continue;
+      box = {std::min<int>(box.left, x), std::min<int>(box.top, y), std::max<int>(box.right, x + 1),
+             std::max<int>(box.bottom, y + 1)};
+    }
+  }
+  int squares = 0, empty = 0;
+  for (int top = box.top; top < box.bottom; top += kLatticeSquare) {
+    for (int left = box.left; left < box.right; left += kLatticeSquare) {
+      bool black = false;
+      for (int y = top; y < std::min<int>(top + kLatticeSquare, box.bottom) && !black; ++y) {
+        for (int x = left; x < std::min<int>(left + kLatticeSquare, box.right) && !black; ++x)
+          black = pixels[y][x] < threshold;
+      }
+      ++squares, empty += !black;
+    }
+  }
+  return Width(box) >= kLeastLatticeSide && Height(box) >= kLeastLatticeSide && empty * kMostPaperSquares <= squares;
+}
+
+}  // namespace
+
+bool CutsABeat(ConstPixelRows pixels, const RECT& rect, int threshold) {
+  return RepeatsAt(pixels, rect, threshold, true, kBeatOfCell) ||
+         (RepeatsAt(pixels, rect, threshold, false, kBeatDownTheCell) && FillsItsBox(pixels, rect, threshold));
+}
+
+namespace {
+
 Strokes StrokesOf(ConstPixelRows pixels, const RECT& rect, int threshold, int darkest = 0) {
   const int width = Width(rect), height = Height(rect);
   Strokes strokes;
@@ -799,7 +892,8 @@ void KeepPaperCellsWhite(CellMap& map, const CImage& gray, int global_threshold,
                                                HoldsBroadTone(pixels, rect, gray.GetSize(), gray.GetResolution().cx,
                                                               std::max(cell.thr, tint + kPaperNoise))
                                          : std::abs(cell.thr - tint) < kPaperNoise && SplitsATone(cell, cell.thr);
-      if (HoldsTint(cell, dotted_tints) && in_noise && !StrokesOf(pixels, rect, cell.thr).ArePrint()) {
+      if (HoldsTint(cell, dotted_tints) && ((in_noise && !StrokesOf(pixels, rect, cell.thr).ArePrint()) ||
+                                            (dotted_tints && CutsABeat(pixels, rect, cell.thr)))) {
         // On a density only a tint's edge goes, with the tint: a dark one stays as cut.
         const int cut = CutOfTint(page, cell, tint, light, dotted_tints);
         if (!dotted_tints || cut < tint) cell.thr = cut;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/kernels/bit_words.h"
 #include "imaging/binarize/gradient/threshold_cell.h"
 
 namespace velmora {
@@ -93,6 +94,10 @@ bool SplitsATone(const cinf3& cell, int threshold);
 // Whether a threshold splits an even tone, as a tinted band or box holds: it would cut the tone into speckles, which
 // are read as letters.
 bool SpecklesATone(const cinf3& cell, int threshold);
+
+// Whether `threshold` cuts `rect` of a density image into the lattice that a screen too fine for the pixels leaves as
+// it beats with them: its stripes, thin and long as strokes are, repeat at the beat's period across or down.
+bool CutsABeat(ConstPixelRows pixels, const RECT& rect, int threshold);
 
 // Whether a cell's dark class is an even tone, a tint beside its paper, not the ink of print, whose pixels spread from
 // the ink to the paper. A paper of white may be the fill beyond a page's edge, unless `on_white_paper`, as on the
