@@ -705,11 +705,12 @@ std::u16string CodesOf(std::span<const Symbol> symbols) {
 
 // The recogniser reads "Document's" as "Documents" beside "author's" on the same line. The stroke between two letters
 // of a word that is a print of an apostrophe read in another word, hanging over the small letters, is that apostrophe
-// in the form it was read in, left under no symbol or taken into the box of the letter before it; a stroke of other
-// size, or a speck down among the small letters, is none. Boxes on the page: "n's n?s", the small letters from row 160
+// in the form it was read in, left under no symbol, taken into the box of the letter before it, or kerned into the
+// columns of the letter after it and taken into its box; a stroke of other size, or a speck down among the small
+// letters, is none. Boxes on the page: "n's n?s", the small letters from row 160
 // to the baseline at row 182.
 TEST(QuotePairs, AnApostropheLeftOutOfAWordIsAPrintOfOneReadOnTheLine) {
-  enum class Stroke { kFree, kInTheLettersBox, kTaller, kLow, kNone };
+  enum class Stroke { kFree, kInTheLettersBox, kKernedIntoTheNextLetter, kTaller, kLow, kNone };
   const struct {
     Stroke stroke;
     char16_t read;  // the form of the apostrophe read in the first word
@@ -718,6 +719,7 @@ TEST(QuotePairs, AnApostropheLeftOutOfAWordIsAPrintOfOneReadOnTheLine) {
       {Stroke::kFree, u'\'', u"n's n's"},
       {Stroke::kFree, u'\u2019', u"n\u2019s n\u2019s"},
       {Stroke::kInTheLettersBox, u'\'', u"n's n's"},
+      {Stroke::kKernedIntoTheNextLetter, u'\u2019', u"n\u2019s n\u2019s"},
       {Stroke::kTaller, u'\'', u"n's ns"},
       {Stroke::kLow, u'\'', u"n's ns"},
       {Stroke::kNone, u'\'', u"n's ns"},
@@ -735,6 +737,7 @@ TEST(QuotePairs, AnApostropheLeftOutOfAWordIsAPrintOfOneReadOnTheLine) {
   for (const auto& c : cases) {
     std::vector<Blob> ink = {letter(10), stroke(30, 148, 158), letter(36), letter(70), letter(96)};
     if (c.stroke == Stroke::kFree || c.stroke == Stroke::kInTheLettersBox) ink.push_back(stroke(90, 148, 158));
+    if (c.stroke == Stroke::kKernedIntoTheNextLetter) ink.push_back(stroke(94, 148, 158));
     if (c.stroke == Stroke::kTaller) ink.push_back(stroke(90, 140, 158));
     if (c.stroke == Stroke::kLow) ink.push_back(stroke(90, 170, 180));
     std::vector<Symbol> symbols = {{.code = u'n', .starts_word = true, .box = ink[0].box},
@@ -743,11 +746,13 @@ TEST(QuotePairs, AnApostropheLeftOutOfAWordIsAPrintOfOneReadOnTheLine) {
                                    {.code = u'n', .starts_word = true, .box = ink[3].box},
                                    {.code = u's', .box = ink[4].box}};
     if (c.stroke == Stroke::kInTheLettersBox) symbols[3].box = Union(ink[3].box, ink[5].box);
+    if (c.stroke == Stroke::kKernedIntoTheNextLetter) symbols[4].box = Union(ink[4].box, ink[5].box);
     ReadApostrophesLeftOutOfWords(symbols, ink, Alphabet{});
     EXPECT_EQ(ToUtf8(CodesOf(symbols)), ToUtf8(c.expected)) << static_cast<int>(c.stroke);
     if (symbols.size() == 6) {
       EXPECT_EQ(symbols[3].box, ink[3].box);
       EXPECT_EQ(symbols[4].box, ink[5].box);
+      EXPECT_EQ(symbols[5].box, ink[4].box);
       EXPECT_FALSE(symbols[4].starts_word);
     }
   }

@@ -1567,8 +1567,9 @@ void FormsOfQuotes::Add(std::span<const Symbol> symbols) {
   }
 }
 
-// The blob of a letter's box that stands at its right end (or its left), wholly beyond the rest of the ink in the box,
-// with the box of that rest: a mark beside the letter that the letter's box took in.
+// The blob of a letter's box that stands at its right end (or its left), with the box of the rest of the ink in the
+// box: a mark beside the letter that the letter's box took in. The mark reaches no farther in than the middle of the
+// rest, and starts beyond it or level with its edge: an apostrophe kerned over a d leans into the column of its stem.
 std::optional<std::pair<const Blob*, RECT>> StrokeAtTheSideOf(const RECT& box, std::span<const Blob> ink, bool right) {
   std::vector<const Blob*> under;
   for (const Blob& blob : ink) {
@@ -1582,7 +1583,9 @@ std::optional<std::pair<const Blob*, RECT>> StrokeAtTheSideOf(const RECT& box, s
     if (blob != *end) rest = IsEmpty(rest) ? blob->box : Union(rest, blob->box);
   }
   const RECT& side = (*end)->box;
-  if (right ? side.left < rest.right : side.right > rest.left) return std::nullopt;
+  const int middle = Center(rest).x;
+  if (right ? side.right < rest.right || side.left < middle : side.left > rest.left || side.right > middle)
+    return std::nullopt;
   return std::pair{*end, rest};
 }
 
@@ -1617,9 +1620,10 @@ void ReadApostrophesLeftOutOfWords(std::vector<Symbol>& symbols, std::span<const
       if (blob.box.left >= before.box.right && blob.box.right <= after.box.left && !claimed(blob.box))
         ++strokes, stroke = &blob;
     }
-    // Or the box of a letter beside it took the stroke in, at the letter's end next to it, apart from its own ink.
+    // Or the box of a letter beside it took the stroke in, at the letter's end next to it, apart from its own ink:
+    // between small letters, where a capital's arm or a piece of its bowl that the scan broke off stands as high.
     std::optional<std::pair<size_t, RECT>> own;
-    if (strokes == 0) {
+    if (strokes == 0 && islower_uni(before.code) && islower_uni(after.code)) {
       for (const size_t at : {i, i + 1}) {
         std::optional<std::pair<const Blob*, RECT>> strayed = StrokeAtTheSideOf(symbols[at].box, ink, at == i);
         if (strayed && HangsAsAQuote(strayed->first->box, *small_letters)) {
