@@ -703,6 +703,61 @@ std::u16string CodesOf(std::span<const Symbol> symbols) {
   return text;
 }
 
+// The recogniser reads "Document's" as "Documents" beside "author's" on the same line. The stroke between two letters
+// of a word that is a print of an apostrophe read in another word, hanging over the small letters, is that apostrophe
+// in the form it was read in, left under no symbol, taken into the box of the letter before it, or kerned into the
+// columns of the letter after it and taken into its box; a stroke of other size, or a speck down among the small
+// letters, is none. Boxes on the page: "n's n?s", the small letters from row 160
+// to the baseline at row 182.
+TEST(QuotePairs, AnApostropheLeftOutOfAWordIsAPrintOfOneReadOnTheLine) {
+  enum class Stroke { kFree, kInTheLettersBox, kKernedIntoTheNextLetter, kTaller, kLow, kNone };
+  const struct {
+    Stroke stroke;
+    char16_t read;  // the form of the apostrophe read in the first word
+    std::u16string_view expected;
+  } cases[] = {
+      {Stroke::kFree, u'\'', u"n's n's"},
+      {Stroke::kFree, u'\u2019', u"n\u2019s n\u2019s"},
+      {Stroke::kInTheLettersBox, u'\'', u"n's n's"},
+      {Stroke::kKernedIntoTheNextLetter, u'\u2019', u"n\u2019s n\u2019s"},
+      {Stroke::kTaller, u'\'', u"n's ns"},
+      {Stroke::kLow, u'\'', u"n's ns"},
+      {Stroke::kNone, u'\'', u"n's ns"},
+  };
+  const auto letter = [](int left) {
+    Blob blob;
+    for (int y = 160; y < 182; ++y) blob.Add({y, left, left + 16});
+    return blob;
+  };
+  const auto stroke = [](int left, int top, int bottom) {
+    Blob blob;
+    for (int y = top; y < bottom; ++y) blob.Add({y, left, left + 4});
+    return blob;
+  };
+  for (const auto& c : cases) {
+    std::vector<Blob> ink = {letter(10), stroke(30, 148, 158), letter(36), letter(70), letter(96)};
+    if (c.stroke == Stroke::kFree || c.stroke == Stroke::kInTheLettersBox) ink.push_back(stroke(90, 148, 158));
+    if (c.stroke == Stroke::kKernedIntoTheNextLetter) ink.push_back(stroke(94, 148, 158));
+    if (c.stroke == Stroke::kTaller) ink.push_back(stroke(90, 140, 158));
+    if (c.stroke == Stroke::kLow) ink.push_back(stroke(90, 170, 180));
+    std::vector<Symbol> symbols = {{.code = u'n', .starts_word = true, .box = ink[0].box},
+                                   {.code = c.read, .box = ink[1].box},
+                                   {.code = u's', .box = ink[2].box},
+                                   {.code = u'n', .starts_word = true, .box = ink[3].box},
+                                   {.code = u's', .box = ink[4].box}};
+    if (c.stroke == Stroke::kInTheLettersBox) symbols[3].box = Union(ink[3].box, ink[5].box);
+    if (c.stroke == Stroke::kKernedIntoTheNextLetter) symbols[4].box = Union(ink[4].box, ink[5].box);
+    ReadApostrophesLeftOutOfWords(symbols, ink, Alphabet{});
+    EXPECT_EQ(ToUtf8(CodesOf(symbols)), ToUtf8(c.expected)) << static_cast<int>(c.stroke);
+    if (symbols.size() == 6) {
+      EXPECT_EQ(symbols[3].box, ink[3].box);
+      EXPECT_EQ(symbols[4].box, ink[5].box);
+      EXPECT_EQ(symbols[5].box, ink[4].box);
+      EXPECT_FALSE(symbols[4].starts_word);
+    }
+  }
+}
+
 // The recogniser reads one apostrophe straight in "wasn't" and curved in "Clare’s". A page whose marks read mostly
 // curved curves the straight apostrophes inside its words that were read so too; one that sets them straight keeps
 // them, and a straight quote that is no apostrophe, or one without the curved reading, stays.

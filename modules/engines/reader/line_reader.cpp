@@ -1567,6 +1567,93 @@ void FormsOfQuotes::Add(std::span<const Symbol> symbols) {
   }
 }
 
+// The blob of a letter's box that stands at its right end (or its left), with the box of the rest of the ink in the
+// box: a mark beside the letter that the letter's box took in. The mark reaches no farther in than the middle of the
+// rest, and starts beyond it or level with its edge: an apostrophe kerned over a d leans into the column of its stem.
+std::optional<std::pair<const Blob*, RECT>> StrokeAtTheSideOf(const RECT& box, std::span<const Blob> ink, bool right) {
+  std::vector<const Blob*> under;
+  for (const Blob& blob : ink) {
+    if (Contains(box, Center(blob.box))) under.push_back(&blob);
+  }
+  if (under.size() < 2) return std::nullopt;
+  const auto end = right ? std::ranges::max_element(under, {}, [](const Blob* blob) { return blob->box.right; })
+                         : std::ranges::min_element(under, {}, [](const Blob* blob) { return blob->box.left; });
+  RECT rest{};
+  for (const Blob* blob : under) {
+    if (blob != *end) rest = IsEmpty(rest) ? blob->box : Union(rest, blob->box);
+  }
+  const RECT& side = (*end)->box;
+  const int middle = Center(rest).x;
+  if (right ? side.right < rest.right || side.left < middle : side.left > rest.left || side.right > middle)
+    return std::nullopt;
+  return std::pair{*end, rest};
+}
+
+void ReadApostrophesLeftOutOfWords(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet) {
+  constexpr std::u16string_view kApostrophes = u"'\u2019";
+  // The apostrophes read inside words of the line, each on a stroke of its own, with the form it was read in.
+  std::vector<std::pair<RECT, char16_t>> prints;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const Symbol& symbol = symbols[i];
+    if (!IsIn(kApostrophes, symbol.code) || !InsideAWord(symbols, i)) continue;
+    const Blob* only = nullptr;
+    int under = 0;
+    for (const Blob& blob : ink) {
+      if (Contains(symbol.box, Center(blob.box))) ++under, only = &blob;
+    }
+    if (under == 1) prints.emplace_back(only->box, symbol.code);
+  }
+  if (prints.empty()) return;
+  const std::optional<std::pair<int, int>> small_letters = SmallLettersOf(symbols);
+  if (!small_letters) return;
+  const auto claimed = [&](const RECT& box) {
+    return std::ranges::any_of(symbols, [&](const Symbol& symbol) { return Contains(symbol.box, Center(box)); });
+  };
+  for (size_t i = 0; i + 1 < symbols.size(); ++i) {
+    const Symbol &before = symbols[i], &after = symbols[i + 1];
+    if (IsEmpty(before.box) || IsEmpty(after.box) || after.starts_word || !isalpha_uni(before.code) ||
+        !isalpha_uni(after.code))
+      continue;
+    const Blob* stroke = nullptr;
+    int strokes = 0;
+    for (const Blob& blob : ink) {
+      if (blob.box.left >= before.box.right && blob.box.right <= after.box.left && !claimed(blob.box))
+        ++strokes, stroke = &blob;
+    }
+    // Or the box of a letter beside it took the stroke in, at the letter's end next to it, apart from its own ink:
+    // between small letters, where a capital's arm or a piece of its bowl that the scan broke off stands as high.
+    std::optional<std::pair<size_t, RECT>> own;
+    if (strokes == 0 && islower_uni(before.code) && islower_uni(after.code)) {
+      for (const size_t at : {i, i + 1}) {
+        std::optional<std::pair<const Blob*, RECT>> strayed = StrokeAtTheSideOf(symbols[at].box, ink, at == i);
+        if (strayed && HangsAsAQuote(strayed->first->box, *small_letters)) {
+          stroke = strayed->first, strokes = 1;
+          own.emplace(at, strayed->second);
+          break;
+        }
+      }
+    }
+    if (strokes != 1 || !HangsAsAQuote(stroke->box, *small_letters)) continue;
+    // The form of the apostrophe whose print the stroke is; where both forms match, the one read more often.
+    int straight = 0, curved = 0;
+    for (const auto& [print, code] : prints) {
+      if (IsPrintOf(stroke->box, print)) ++(code == u'\'' ? straight : curved);
+    }
+    if (straight == 0 && curved == 0) continue;
+    const char16_t code = straight >= curved ? u'\'' : kApostrophe;
+    if (!alphabet.Allows(PlainForm(code, alphabet))) continue;
+    const RECT box = stroke->box;
+    const Symbol mark{.code = code,
+                      .uncertainty = std::max(before.uncertainty, after.uncertainty),
+                      .rough_centre = (box.left + box.right) / 2,
+                      .box = box,
+                      .body = box};
+    if (own) symbols[own->first].box = own->second;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i) + 1, mark);
+    ++i;
+  }
+}
+
 void ReadApostrophesInWordsCurved(std::span<Symbol> symbols) {
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
@@ -5731,6 +5818,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   JoinQuotesReadOnOneMark(symbols, line.blobs);
   ReadApostrophesAfterOpeningDoubleQuotes(symbols, line.blobs, alphabet);
   ReadSingleQuotesLeftOut(symbols, line.blobs, alphabet);
+  ReadApostrophesLeftOutOfWords(symbols, line.blobs, alphabet);
   ReadSingleQuotesReadAsDouble(symbols, line.blobs, alphabet);
   ReadApostrophesOfElidedWords(symbols, line.blobs, alphabet);
   ReadZerosOnTheBaseline(line, symbols, alphabet);

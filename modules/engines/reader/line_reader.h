@@ -93,6 +93,14 @@ void ReadOldStyleOnesAmongFigures(std::span<Symbol> read, const Alphabet& alphab
 // `ink` is the line's blobs; the symbols' boxes are on the page.
 void ReadDoubleQuotesReadAsSingle(std::span<Symbol> symbols, std::span<const Blob> ink, const Alphabet& alphabet);
 
+// The recogniser now and then leaves out the apostrophe of a possessive or a contraction that another word of the line
+// reads, "Documents license" for "Document's license" beside "the author's name": a face whose apostrophe stands
+// close over the letters reads it with them in one word and not in the other. The one stroke between two letters of a
+// word that no symbol's box takes in, hanging over the small letters as a quote does, that is a print of an
+// apostrophe read inside a word of the line, of its size and as high, is that apostrophe, in the form it was read in
+// there, where the zone's alphabet holds it. `ink` is the line's blobs; the symbols' boxes are on the page.
+void ReadApostrophesLeftOutOfWords(std::vector<Symbol>& symbols, std::span<const Blob> ink, const Alphabet& alphabet);
+
 // An elision that follows an opening double quote, "“’Tis", is set close against it, and the recogniser reads the three
 // strokes as the double quote alone, "“Tis". The stroke that no symbol's box takes in, between the quote and the
 // letter after it, of the height of the quote and level with it, is the apostrophe, or a single opening quote where
