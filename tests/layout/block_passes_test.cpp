@@ -751,6 +751,52 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
   }
 }
 
+// The last words of a line, a word space off the rest, are told from a note on that line by the height of their
+// letters' bodies, not by the densest rows: in a face whose serifs weigh more than its stems those are the rows of
+// serifs alone, and the end of the line came out as a side note read after the paragraph. A note two points smaller
+// on the same baseline stays apart.
+TEST(MarginNotes, TheEndOfALineInAFaceOfHeavySerifsStaysOnItsLine) {
+  constexpr SIZE kPage{2480, 1400};
+  constexpr int kLeft = 300, kTop = 400, kPitch = 54, kLines = 4, kGap = 40;
+  const std::string face = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf";
+  const test::TextStyle body{.font = face, .points = 10}, small{.font = face, .points = 8};
+  const struct {
+    const char* words;
+    bool in_the_texts_type;
+  } cases[] = {{"not morning", true},  {"been", true},         {"in minimum", true},
+               {"Rents of the", true}, {"tithes paid", false}, {"Leases renewed", false}};
+  const test::StartedLibrary library;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.words);
+    test::PagePainter painter(kPage.cx, kPage.cy);
+    RECT text{};
+    for (int line = 0; line < kLines; ++line) {
+      const RECT box = painter.Line(kLeft, kTop + line * kPitch, "the mill stood by the river and its wheel", body);
+      text = line == 0 ? box : Union(text, box);
+    }
+    const RECT piece =
+        painter.Line(text.right + kGap, kTop + kPitch, test.words, test.in_the_texts_type ? body : small);
+    const auto page = test::PageOf(painter);
+    CImage& image = *page->CreateImage(II_BW);
+    DECOMPSTATE state;
+    DecompSetGeometry(state, kPage, {300, 300});
+    state.area = RectOfSize(kPage);
+    state.layoutMode = kLayoutNone;
+    DecompBuildReducedImage(state, image);
+    DecompAllocWorkImages(state);
+    std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+    state.passImage = &image;
+    for (const RECT& rect : {text, piece}) {
+      DECOMPBLOCK& block = state.blocks[state.blockCount++];
+      block.rect = block.rect2 = rect;
+      block.type = kPlain;
+      block.level = kLevelLive;
+    }
+    DecompGroupFixedBlocks(state);
+    EXPECT_EQ(DecompIsMarginNote(state, 0, 1), !test.in_the_texts_type);
+  }
+}
+
 // Paragraphs drawn in small print; the blocks are given as the scan would have made them, and the pass is run with the
 // page's ink at hand.
 class DrawnBlocks : public testing::Test {

@@ -3,6 +3,7 @@
 // words of a line.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <ranges>
 
@@ -57,10 +58,13 @@ const Band* LineStoodOn(const Band& line, std::span<const Band> lines) {
 }
 
 // The band of rows that the bodies of the small letters fill, from the baseline up to their tops: the rows around the
-// densest one whose ink is at least this share of its. The ascenders, capitals and descenders above and below hold
-// less. Figures and capitals fill their whole height, but their bars make a few rows far denser than the rest: a band
-// of a piece narrower than this share of its ink's height is no body of small letters.
-constexpr int kLetterBodyPercent = 40, kLeastBodyPercent = 35;
+// densest one whose ink is at least this share of its, the ascenders, capitals and descenders above and below holding
+// less. Where the densest row stands far above the rest, a crossbar or a row of serifs in a face or at a resolution of
+// its own, that share of it would leave a band of the serifs alone: the rows need then hold no more than a share of a
+// row of the body, told by its rank, since the bodies fill a third or more of a line's rows from its ascenders to its
+// descenders. Figures and capitals fill their whole height: a band of a piece narrower than this share of its ink's
+// height is no body of small letters.
+constexpr int kBodyRankParts = 3, kBodyInkPercent = 60, kDensestPercent = 40, kLeastBodyPercent = 35;
 
 struct LetterRows {
   int body = 0;  // the height of the letters' bodies
@@ -72,15 +76,18 @@ LetterRows LetterRowsOf(const CImage& image, const RECT& area) {
   if (IsEmpty(rows)) return {};
   std::vector<uint16_t> counts(static_cast<size_t>(Height(rows)));
   if (Failed(ImageLineHist(&image, &rows, counts.data()))) return {};
+  const auto has_ink = [](uint16_t count) { return count > 0; };
+  const auto top = std::ranges::find_if(counts, has_ink);
+  if (top == counts.end()) return {};
+  const auto bottom = std::ranges::find_if(counts | std::views::reverse, has_ink).base();
+  std::vector<uint16_t> ranked(top, bottom);
+  const std::ptrdiff_t rank = (std::ssize(ranked) + kBodyRankParts - 1) / kBodyRankParts - 1;
+  std::ranges::nth_element(ranked, ranked.begin() + rank, std::greater{});
   const auto densest = std::ranges::max_element(counts);
-  if (*densest == 0) return {};
-  const int least = *densest * kLetterBodyPercent / 100;
+  const int least = std::max(1, std::min(*densest * kDensestPercent / 100, ranked[rank] * kBodyInkPercent / 100));
   auto first = densest, end = densest + 1;
   while (first != counts.begin() && *(first - 1) >= least) --first;
   while (end != counts.end() && *end >= least) ++end;
-  const auto has_ink = [](uint16_t count) { return count > 0; };
-  const auto top = std::ranges::find_if(counts, has_ink);
-  const auto bottom = std::ranges::find_if(counts | std::views::reverse, has_ink).base();
   return {static_cast<int>(end - first), static_cast<int>(bottom - top)};
 }
 
@@ -109,7 +116,13 @@ bool IsInSmallerType(const DECOMPSTATE& state, const RECT& piece, const RECT& te
   constexpr int kFewestMarks = 4;
   if (own.body == 0 || 100 * own.body < kLeastBodyPercent * own.ink) return false;
   if (MarksAcross(*state.passImage, piece) < kFewestMarks) return false;
-  const LetterRows beside = LetterRowsOf(*state.passImage, text_line);
+  // A line of the text may run into the next one, without a white row of cells between them: only the rows of the
+  // text's line about the piece's are looked at, as far again above and below it as half its height, so that the
+  // band found is that of the line beside the piece.
+  const int reach = Height(piece) / 2;
+  const LetterRows beside =
+      LetterRowsOf(*state.passImage, {text_line.left, std::max(text_line.top, piece.top - reach), text_line.right,
+                                      std::min(text_line.bottom, piece.bottom + reach)});
   return 100 * own.body < kSmallerPercent * beside.body;
 }
 
