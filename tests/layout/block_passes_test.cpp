@@ -64,6 +64,9 @@ class BlockPasses : public testing::Test {
   DECOMPSTATE state;
 };
 
+// The result of a pass that must leave the blocks it is given as they stand.
+const Blocks kUnchanged{{{-1, -1, -1, -1}}};
+
 TEST_F(BlockPasses, JoinSplitAndClassify) {
   const struct {
     const char* name;
@@ -85,11 +88,11 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
       {"a page number at the end of the running head stays",
        DecompDropSmallBlocks,
        {{{900, 100, 1300, 150}}, {{2070, 100, 2100, 152}}, {{200, 300, 2100, 3000}}},
-       {{{900, 100, 1300, 150}}, {{2070, 100, 2100, 152}}, {{200, 300, 2100, 3000}}}},
+       kUnchanged},
       {"a page number under the text stays",
        DecompDropSmallBlocks,
        {{{200, 200, 2100, 2900}}, {{1145, 3050, 1175, 3100}}},
-       {{{200, 200, 2100, 2900}}, {{1145, 3050, 1175, 3100}}}},
+       kUnchanged},
       {"specks beside the text at the head and the foot, and a dot under it, are dropped",
        DecompDropSmallBlocks,
        {{{200, 200, 2100, 2900}}, {{2250, 3050, 2280, 3100}}, {{2250, 100, 2280, 150}}, {{1130, 3050, 1145, 3065}}},
@@ -109,7 +112,7 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
       {"a brace alone on its line of a code listing stays, flush with the line over it",
        DecompDropSmallBlocks,
        {{{300, 500, 900, 540}}, {{300, 560, 315, 600}}, {{360, 620, 800, 660}}, {{300, 740, 315, 780}}},
-       {{{300, 500, 900, 540}}, {{300, 560, 315, 600}}, {{360, 620, 800, 660}}, {{300, 740, 315, 780}}}},
+       kUnchanged},
       {"a spot flush with a line but lower than its letters is dropped",
        DecompDropSmallBlocks,
        {{{300, 500, 900, 540}}, {{300, 565, 312, 577}}},
@@ -117,7 +120,7 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
       {"the page numbers of a short group of a contents list stay beside its lines, which bar their fold",
        DecompDropSmallBlocks,
        {{{460, 1437, 1800, 1473}}, {{650, 1498, 1977, 1543}}, {{650, 1559, 1977, 1604}}, {{2010, 1437, 2040, 1604}}},
-       {{{460, 1437, 1800, 1473}}, {{650, 1498, 1977, 1543}}, {{650, 1559, 1977, 1604}}, {{2010, 1437, 2040, 1604}}}},
+       kUnchanged},
       {"the page numbers of short groups, far beyond their leaders, go with the lines they end, in the column of "
        "the numbers above",
        DecompDropSmallBlocks,
@@ -192,7 +195,7 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
       {"a rule under the whole block, reaching a tenth of a unit past it, stays apart",
        DecompJoinRuleUnder,
        {{{70, 205, 1000, 207}, kRule}, {{100, 100, 1000, 200}}},
-       {{{70, 205, 1000, 207}, kRule}, {{100, 100, 1000, 200}}}},
+       kUnchanged},
       {"stacked blocks join or even out",
        DecompJoinStackedBlocks,
        {{{100, 100, 900, 300}}, {{100, 305, 905, 500}}, {{100, 515, 910, 700}}},
@@ -220,7 +223,7 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
       {"a boxed note of three lines beside a paragraph is no label of it",
        DecompLabelledTables,
        {{{220, 788, 856, 1024}}, {{944, 752, 2328, 1260}}},
-       {{{220, 788, 856, 1024}}, {{944, 752, 2328, 1260}}}},
+       kUnchanged},
       {"runs of unequal width make rows",
        [](DECOMPSTATE& state) {
          DecompSetNeighbourEdges(state);
@@ -248,7 +251,7 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
       {"a box of three lines beside a paragraph of five stays apart across its gutter",
        DecompJoinFlatNeighbours,
        {{{200, 312, 1388, 604}}, {{1548, 392, 2276, 536}}},
-       {{{200, 312, 1388, 604}}, {{1548, 392, 2276, 536}}}},
+       kUnchanged},
       // A gutter of 3 mm between justified columns: the right column holds three lines over a box whose text lies
       // apart, and two under it. Its first and last lines are no pieces of the left column's lines level with them.
       {"lines of two columns stay apart where the right one is short above and below a box",
@@ -266,19 +269,7 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
         {{928, 480, 1624, 524}},
         {{928, 1092, 1624, 1136}},
         {{928, 1140, 1624, 1184}}},
-       {{{212, 384, 908, 428}},
-        {{212, 432, 908, 476}},
-        {{212, 480, 908, 524}},
-        {{212, 528, 908, 572}},
-        {{212, 576, 908, 620}},
-        {{212, 624, 908, 668}},
-        {{212, 1092, 908, 1136}},
-        {{212, 1140, 908, 1184}},
-        {{928, 384, 1624, 428}},
-        {{928, 432, 1624, 476}},
-        {{928, 480, 1624, 524}},
-        {{928, 1092, 1624, 1136}},
-        {{928, 1140, 1624, 1184}}}},
+       kUnchanged},
       {"the two pieces of a line split at a wide word space join between the lines that cross it",
        DecompChainLineFragments,
        {{{200, 300, 1500, 344}}, {{200, 348, 800, 392}}, {{830, 348, 1500, 392}}, {{200, 396, 1500, 440}}},
@@ -294,7 +285,7 @@ TEST_F(BlockPasses, JoinSplitAndClassify) {
   for (const auto& test : cases) {
     Fill(test.before);
     test.pass(state);
-    EXPECT_EQ(Survivors(), test.after) << test.name;
+    EXPECT_EQ(Survivors(), test.after == kUnchanged ? test.before : test.after) << test.name;
   }
 }
 

@@ -4201,62 +4201,89 @@ void WriteDoubtfulFiguresAsReadInLatin(std::vector<Symbol>& symbols, const Alpha
   }
 }
 
-void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
-                                    const std::function<std::vector<Symbol>()>& read_in_latin) {
-  if (alphabet.twin_script_languages.empty() || !alphabet.Allows(u'%')) return;
+namespace {
+
+// Rewrites the words of a line that `picked` takes (given the line's words, a word's place among them and its symbols
+// without the marks that close it) from the reading of the line in another script's data, which `read_other` makes
+// once and only when a word was picked. `rewrite` gets each picked word, the last first so that rewriting one leaves
+// the places of those before it as they stand, with its symbols, those without its closing marks, and the symbols of
+// the other reading within its columns.
+template <typename Picked, typename Rewrite>
+void RewritePickedWords(std::vector<Symbol>& symbols, const std::function<std::vector<Symbol>()>& read_other,
+                        Picked picked, Rewrite rewrite) {
   const std::vector<Word> words = WordsOf(symbols);
   std::vector<size_t> numbers;
   for (size_t index = 0; index < words.size(); ++index) {
     const Word& word = words[index];
-    const std::span<const Symbol> read =
-        WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first));
-    const bool doubtful =
-        std::ranges::any_of(
-            read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
-        EndsInFiguresReadForAPercentSign(read);
-    if (read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(FiguresOf(read))) {
+    if (picked(words, index, WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first)))) {
       numbers.push_back(index);
     }
   }
   if (numbers.empty()) return;
   const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
-  const std::vector<Symbol> latin = read_in_latin();
+  const std::vector<Symbol> other = read_other();
   for (size_t number = numbers.size(); number-- > 0;) {
     const Word& word = words[numbers[number]];
     const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
-    const std::span<const Symbol> read = WithoutClosingMarks(whole);
-    const std::span<const Symbol> within = ReadingWithin(latin, columns[numbers[number]]);
-    if (WordsOf(within).size() != 1) continue;
-    const std::span<const Symbol> own = WithoutClosingMarks(within);
-    // The Latin reading is the number's figures as read, and the sign after them, with the plus or the minus of a
-    // change before them where the script's data dropped it or read it as some other symbol.
-    const std::span<const Symbol> read_figures = FiguresOf(read);
-    const size_t sign = !own.empty() && IsIn(kSignsOfAChange, own.front().code) ? 1 : 0;
-    if ((read_figures.size() < read.size() && !sign) || own.size() < sign + 2 || own.back().code != u'%' ||
-        own.size() - sign > read_figures.size()) {
-      continue;
-    }
-    const std::span<const Symbol> figures = own.subspan(sign, own.size() - sign - 1);
-    const auto begins_with_figures = [&](std::span<const Symbol> read_as) {
-      return read_as.size() >= figures.size() && TextOf(figures) == TextOf(read_as.first(figures.size()));
-    };
-    // The sign of a change may be read as a figure before them ("31,290" for "+1,2%").
-    if (!IsNumberRead(figures) ||
-        !(begins_with_figures(read_figures) ||
-          (sign && read_figures.size() > 1 && begins_with_figures(read_figures.subspan(1))))) {
-      continue;
-    }
-    // The marks after the number stay as the script's data read them, which knows its own, as the ano teleia that
-    // it may read as a colon. Where the Latin reading has no mark there, a stop or a comma that the script's data read
-    // last is the foot of the sign's lower ring.
-    std::span<const Symbol> marks = whole.subspan(read.size());
-    if (own.size() == within.size()) {
-      while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
-    }
-    std::vector<Symbol> percentage(own.begin(), own.end());
-    percentage.insert(percentage.end(), marks.begin(), marks.end());
-    ReplaceWord(symbols, word, percentage);
+    rewrite(word, whole, WithoutClosingMarks(whole), ReadingWithin(other, columns[numbers[number]]));
   }
+}
+
+// A percentage as another script's data read it (`own`, without the marks that close `within`), followed by the marks
+// that closed the word as read (`whole` past `read`). Where the other reading has no mark there, the marks of a
+// number that were read last are the foot of the sign's lower ring, and are dropped.
+std::vector<Symbol> PercentageWithItsMarks(std::span<const Symbol> own, std::span<const Symbol> within,
+                                           std::span<const Symbol> whole, std::span<const Symbol> read) {
+  std::span<const Symbol> marks = whole.subspan(read.size());
+  if (own.size() == within.size()) {
+    while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
+  }
+  std::vector<Symbol> percentage(own.begin(), own.end());
+  percentage.insert(percentage.end(), marks.begin(), marks.end());
+  return percentage;
+}
+
+}  // namespace
+
+void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                    const std::function<std::vector<Symbol>()>& read_in_latin) {
+  if (alphabet.twin_script_languages.empty() || !alphabet.Allows(u'%')) return;
+  const auto picked = [](const std::vector<Word>&, size_t, std::span<const Symbol> read) {
+    const bool doubtful =
+        std::ranges::any_of(
+            read, [](const Symbol& symbol) { return symbol.uncertainty >= kLeastDoubtOfAPercentageReadAsFigures; }) ||
+        EndsInFiguresReadForAPercentSign(read);
+    return read.size() >= kFewestSymbolsOfAPercentage && doubtful && IsNumberRead(FiguresOf(read));
+  };
+  RewritePickedWords(symbols, read_in_latin, picked,
+                     [&](const Word& word, std::span<const Symbol> whole, std::span<const Symbol> read,
+                         std::span<const Symbol> within) {
+                       if (WordsOf(within).size() != 1) return;
+                       const std::span<const Symbol> own = WithoutClosingMarks(within);
+                       // The Latin reading is the number's figures as read, and the sign after them, with the plus or
+                       // the minus of a change before them where the script's data dropped it or read it as some other
+                       // symbol.
+                       const std::span<const Symbol> read_figures = FiguresOf(read);
+                       const size_t sign = !own.empty() && IsIn(kSignsOfAChange, own.front().code) ? 1 : 0;
+                       if ((read_figures.size() < read.size() && !sign) || own.size() < sign + 2 ||
+                           own.back().code != u'%' || own.size() - sign > read_figures.size()) {
+                         return;
+                       }
+                       const std::span<const Symbol> figures = own.subspan(sign, own.size() - sign - 1);
+                       const auto begins_with_figures = [&](std::span<const Symbol> read_as) {
+                         return read_as.size() >= figures.size() &&
+                                TextOf(figures) == TextOf(read_as.first(figures.size()));
+                       };
+                       // The sign of a change may be read as a figure before them ("31,290" for "+1,2%").
+                       if (!IsNumberRead(figures) ||
+                           !(begins_with_figures(read_figures) ||
+                             (sign && read_figures.size() > 1 && begins_with_figures(read_figures.subspan(1))))) {
+                         return;
+                       }
+                       // The marks after the number stay as the script's data read them, which knows its own, as the
+                       // ano teleia that it may read as a colon.
+                       ReplaceWord(symbols, word, PercentageWithItsMarks(own, within, whole, read));
+                     });
 }
 
 namespace {
@@ -4298,52 +4325,34 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
   if (alphabet.scripts != SCRIPT_LATIN || ReadsIn(alphabet.languages, kDataOfPercentSigns) || !alphabet.Allows(u'%')) {
     return;
   }
-  const std::vector<Word> words = WordsOf(symbols);
-  std::vector<size_t> numbers;
-  for (size_t index = 0; index < words.size(); ++index) {
-    const Word& word = words[index];
-    const std::span<const Symbol> read =
-        WithoutClosingMarks(std::span(symbols).subspan(word.first, word.end - word.first));
-    if (read.size() >= kFewestSymbolsOfAPercentage && IsNumberRead(read) && EndsInFiguresForTheSign(read)) {
-      numbers.push_back(index);
-    } else if (index > 0 && IsSignReadAsFigures(read) &&
-               IsNumberRead(WithoutClosingMarks(std::span(symbols).subspan(
-                   words[index - 1].first, words[index - 1].end - words[index - 1].first)))) {
-      numbers.push_back(index);
-    }
-  }
-  if (numbers.empty()) return;
-  const std::vector<std::pair<int, int>> columns = ColumnsOfWords(symbols, words);
-  const std::vector<Symbol> english = read_in_english();
-  for (size_t number = numbers.size(); number-- > 0;) {
-    const Word& word = words[numbers[number]];
-    const std::span<const Symbol> whole = std::span(symbols).subspan(word.first, word.end - word.first);
-    const std::span<const Symbol> read = WithoutClosingMarks(whole);
-    const std::span<const Symbol> within = ReadingWithin(english, columns[numbers[number]]);
-    const std::span<const Symbol> own = WithoutClosingMarks(within);
-    if (IsSignReadAsFigures(read)) {
-      if (own.size() != 1 || own.front().code != u'%') continue;
-      std::vector<Symbol> sign(own.begin(), own.end());
-      sign.insert(sign.end(), whole.begin() + static_cast<std::ptrdiff_t>(read.size()), whole.end());
-      ReplaceWord(symbols, word, sign);
-      continue;
-    }
-    // The English reading is the figures before those read for the sign, and the sign, set apart from them or not.
-    if (own.size() < 2 || own.back().code != u'%' || WordsOf(own).size() > 2) continue;
-    const std::span<const Symbol> figures = own.first(own.size() - 1);
-    if (!IsNumberRead(figures) || WordsOf(figures).size() != 1 || !EndsInFiguresForTheSign(read, TextOf(figures))) {
-      continue;
-    }
-    std::span<const Symbol> marks = whole.subspan(read.size());
-    if (own.size() == within.size()) {
-      while (!marks.empty() && IsIn(kNumberMarks, marks.back().code)) marks = marks.first(marks.size() - 1);
-    }
-    std::vector<Symbol> percentage(own.begin(), own.end());
-    percentage.insert(percentage.end(), marks.begin(), marks.end());
-    const bool sign_apart = own.back().starts_word;
-    ReplaceWord(symbols, word, percentage);
-    symbols[word.first + own.size() - 1].starts_word = sign_apart;
-  }
+  const auto picked = [&](const std::vector<Word>& words, size_t index, std::span<const Symbol> read) {
+    return (read.size() >= kFewestSymbolsOfAPercentage && IsNumberRead(read) && EndsInFiguresForTheSign(read)) ||
+           (index > 0 && IsSignReadAsFigures(read) &&
+            IsNumberRead(WithoutClosingMarks(
+                std::span(symbols).subspan(words[index - 1].first, words[index - 1].end - words[index - 1].first))));
+  };
+  RewritePickedWords(
+      symbols, read_in_english, picked,
+      [&](const Word& word, std::span<const Symbol> whole, std::span<const Symbol> read,
+          std::span<const Symbol> within) {
+        const std::span<const Symbol> own = WithoutClosingMarks(within);
+        if (IsSignReadAsFigures(read)) {
+          if (own.size() != 1 || own.front().code != u'%') return;
+          std::vector<Symbol> sign(own.begin(), own.end());
+          sign.insert(sign.end(), whole.begin() + static_cast<std::ptrdiff_t>(read.size()), whole.end());
+          ReplaceWord(symbols, word, sign);
+          return;
+        }
+        // The English reading is the figures before those read for the sign, and the sign, set apart from them or not.
+        if (own.size() < 2 || own.back().code != u'%' || WordsOf(own).size() > 2) return;
+        const std::span<const Symbol> figures = own.first(own.size() - 1);
+        if (!IsNumberRead(figures) || WordsOf(figures).size() != 1 || !EndsInFiguresForTheSign(read, TextOf(figures))) {
+          return;
+        }
+        const bool sign_apart = own.back().starts_word;
+        ReplaceWord(symbols, word, PercentageWithItsMarks(own, within, whole, read));
+        symbols[word.first + own.size() - 1].starts_word = sign_apart;
+      });
 }
 
 void WriteAtSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,

@@ -218,6 +218,10 @@ class PdfText : public testing::Test {
           folder_.Path(name + ".html"));
   }
 
+  // Prints `html` with the browser, which draws its face as Type 3 fonts, to mapped.pdf, and strips the fonts' maps to
+  // unmapped.pdf; sets `truth` to the words of the text layer of the file with its maps, as the judge reads them.
+  void PrintByBrowserWithoutMaps(std::string_view html, std::vector<std::string>& truth);
+
   // Converts an office document of the folder to a PDF beside it.
   void ConvertWithOffice(const std::string& document) const {
     Shell("soffice -env:UserInstallation=file://" + folder_.Path("office") + " --headless --convert-to pdf " +
@@ -6141,6 +6145,15 @@ open("edit.pdf", "wb").write(re.sub(rb"/ToUnicode \d+ 0 R", b"", data))
 subprocess.run("fix-qdf edit.pdf > unmapped.pdf", shell=True, check=True)
 )";
 
+void PdfText::PrintByBrowserWithoutMaps(std::string_view html, std::vector<std::string>& truth) {
+  folder_.Write("mapped.html", html);
+  folder_.Write("unmap.py", kMapsRemoved);
+  PrintWithBrowser("mapped", true);
+  ASSERT_THAT(Shell("pdffonts mapped.pdf"), testing::HasSubstr("Type 3")) << "the browser's fonts are no longer drawn";
+  Shell("/usr/bin/python3 unmap.py");
+  truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+}
+
 TEST_F(PdfText, GlyphNumbersOfAFontWithoutAUnicodeMapTakeWhatRecognitionReads) {
   folder_.Write("mapped.tex", kPageWithoutMaps);
   folder_.Write("unmap.py", kMapsRemoved);
@@ -6171,12 +6184,8 @@ next buoy. Heavy weather kept the survey vessel in harbour for two days.</p></bo
 
 TEST_F(PdfText, ABrowsersType3GlyphNumbersWithoutMapsReadAsTheirWordsAndSpaces) {
   SKIP_WHERE_MEMORY_IS_SANITIZED();
-  folder_.Write("mapped.html", kBrowserPageWithoutMaps);
-  folder_.Write("unmap.py", kMapsRemoved);
-  PrintWithBrowser("mapped", true);
-  ASSERT_THAT(Shell("pdffonts mapped.pdf"), testing::HasSubstr("Type 3")) << "the browser's fonts are no longer drawn";
-  Shell("/usr/bin/python3 unmap.py");
-  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  std::vector<std::string> truth;
+  ASSERT_NO_FATAL_FAILURE(PrintByBrowserWithoutMaps(kBrowserPageWithoutMaps, truth));
   ASSERT_GE(truth.size(), 50u);
   ASSERT_LT(ShareInOrder(Words(Shell("pdftotext -layout unmapped.pdf -")), truth), 0.2)
       << "the judge reads the map-less file's text layer too";
@@ -6201,12 +6210,8 @@ soundings along the breakwater.<sup>1</sup></p><p>The dredger had worked the shi
 
 TEST_F(PdfText, StopsAndRaisedNumbersOfABrowsersType3GlyphNumbersReadAsPrinted) {
   SKIP_WHERE_MEMORY_IS_SANITIZED();
-  folder_.Write("mapped.html", kBrowserSmallPrintWithoutMaps);
-  folder_.Write("unmap.py", kMapsRemoved);
-  PrintWithBrowser("mapped", true);
-  ASSERT_THAT(Shell("pdffonts mapped.pdf"), testing::HasSubstr("Type 3")) << "the browser's fonts are no longer drawn";
-  Shell("/usr/bin/python3 unmap.py");
-  const std::vector<std::string> truth = Words(Shell("pdftotext -layout mapped.pdf -"));
+  std::vector<std::string> truth;
+  ASSERT_NO_FATAL_FAILURE(PrintByBrowserWithoutMaps(kBrowserSmallPrintWithoutMaps, truth));
   ASSERT_GE(truth.size(), 50u);
   const std::vector<std::string> ours = Words(Recognise("unmapped.pdf"));
   EXPECT_GE(ShareInOrder(ours, truth), 0.97) << Joined(ours);
