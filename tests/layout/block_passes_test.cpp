@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <random>
 
 #include "image/image.h"
@@ -29,6 +30,25 @@ using Blocks = std::vector<Block>;
 void PrintTo(const Block& block, std::ostream* out) {
   const auto [left, top, right, bottom] = block.rect;
   *out << static_cast<char>(block.type) << '(' << left << ' ' << top << ' ' << right << ' ' << bottom << ')';
+}
+
+// Fills the state of a drawn page at 300 dpi with plain live blocks, given as the scan would have made them, and the
+// page's ink at hand for the passes that look at it.
+void FillWithDrawnBlocks(DECOMPSTATE& state, CImage& image, const SIZE& page, std::initializer_list<RECT> blocks) {
+  DecompSetGeometry(state, page, {300, 300});
+  state.area = RectOfSize(page);
+  state.layoutMode = kLayoutNone;
+  DecompBuildReducedImage(state, image);
+  DecompAllocWorkImages(state);
+  std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
+  state.passImage = &image;
+  for (const RECT& rect : blocks) {
+    DECOMPBLOCK& block = state.blocks[state.blockCount++];
+    block.rect = block.rect2 = rect;
+    block.type = kPlain;
+    block.level = kLevelLive;
+  }
+  DecompGroupFixedBlocks(state);
 }
 
 class BlockPasses : public testing::Test {
@@ -721,20 +741,7 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
     const auto page = test::PageOf(painter);
     CImage& image = *page->CreateImage(II_BW);
     DECOMPSTATE state;
-    DecompSetGeometry(state, kPage, {300, 300});
-    state.area = RectOfSize(kPage);
-    state.layoutMode = kLayoutNone;
-    DecompBuildReducedImage(state, image);
-    DecompAllocWorkImages(state);
-    std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
-    state.passImage = &image;
-    for (const RECT& rect : {text, piece}) {
-      DECOMPBLOCK& block = state.blocks[state.blockCount++];
-      block.rect = block.rect2 = rect;
-      block.type = kPlain;
-      block.level = kLevelLive;
-    }
-    DecompGroupFixedBlocks(state);
+    FillWithDrawnBlocks(state, image, kPage, {text, piece});
     test.pass(state);
     int live = 0;
     for (auto [i, block] : LiveOpen(state)) ++live;
@@ -770,20 +777,7 @@ TEST(MarginNotes, TheEndOfALineInAFaceOfHeavySerifsStaysOnItsLine) {
     const auto page = test::PageOf(painter);
     CImage& image = *page->CreateImage(II_BW);
     DECOMPSTATE state;
-    DecompSetGeometry(state, kPage, {300, 300});
-    state.area = RectOfSize(kPage);
-    state.layoutMode = kLayoutNone;
-    DecompBuildReducedImage(state, image);
-    DecompAllocWorkImages(state);
-    std::ranges::copy(state.redImageBase, state.copyImageBase.begin());
-    state.passImage = &image;
-    for (const RECT& rect : {text, piece}) {
-      DECOMPBLOCK& block = state.blocks[state.blockCount++];
-      block.rect = block.rect2 = rect;
-      block.type = kPlain;
-      block.level = kLevelLive;
-    }
-    DecompGroupFixedBlocks(state);
+    FillWithDrawnBlocks(state, image, kPage, {text, piece});
     EXPECT_EQ(DecompIsMarginNote(state, 0, 1), !test.in_the_texts_type);
   }
 }
