@@ -518,6 +518,17 @@ void ExpectWrittenFromTheLatinReading(std::span<const TwinReading> cases, Write 
   }
 }
 
+// Writes `line` with `write`, whose other reading would give `latin`, and expects that reading never asked for and the
+// line left as read.
+template <class Write>
+void ExpectNotReadAgain(std::u16string_view line, std::u16string_view latin, Write write) {
+  std::vector<Symbol> symbols = SymbolsOf(line);
+  int readings = 0;
+  write(symbols, [&] { return ++readings, SymbolsOf(latin); });
+  EXPECT_EQ(readings, 0) << ToUtf8(line);
+  EXPECT_EQ(ToUtf8(TextRead(symbols)), ToUtf8(line));
+}
+
 // The symbols of `text`, their figures read with the doubt `figures` and the rest with `others`.
 std::vector<Symbol> SymbolsInDoubt(std::u16string_view text, int figures, int others) {
   std::vector<Symbol> symbols = SymbolsOf(text);
@@ -591,14 +602,10 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInGreekTextIsTheSign) {
       {u"2021 «8,926", u"2021 +3,9%", u"2021 «8,926"},
   };
   // A number read with confidence is not read again.
-  {
-    std::vector<Symbol> symbols = SymbolsOf(u"κατά 5,606 το");
-    int readings = 0;
+  ExpectNotReadAgain(u"κατά 5,606 το", u"kata 5,6% to", [](std::vector<Symbol>& symbols, const auto& latin) {
     WritePercentSignsAsReadInLatin(
-        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"},
-        [&] { return ++readings, SymbolsOf(u"kata 5,6% to"); });
-    EXPECT_EQ(readings, 0);
-  }
+        symbols, Alphabet{.languages = "ell", .scripts = SCRIPT_GREEK, .twin_script_languages = "ell"}, latin);
+  });
   // Where the figures that end it are those that some faces' rings of the sign are read as, it is, sure or not.
   // The sign of a change may be read as a figure before the number; a number whose Latin reading has no sign stays.
   const TwinReading sure[] = {
@@ -643,16 +650,13 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInLatinTextIsTheSign) {
   ExpectWrittenFromTheLatinReading(cases, [&](std::vector<Symbol>& symbols, const auto& english) {
     WritePercentSignsAsReadInEnglish(symbols, hungarian, english);
   });
-  std::vector<Symbol> symbols = SymbolsOf(u"Ft 6196 x");
-  int readings = 0;
-  WritePercentSignsAsReadInEnglish(symbols, Alphabet{.languages = "hun+eng", .scripts = SCRIPT_LATIN},
-                                   [&] { return ++readings, SymbolsOf(u"Ft 61 % x"); });
-  EXPECT_EQ(readings, 0);
-  EXPECT_EQ(ToUtf8(TextRead(symbols)), "Ft 6196 x");
+  ExpectNotReadAgain(u"Ft 6196 x", u"Ft 61 % x", [](std::vector<Symbol>& symbols, const auto& english) {
+    WritePercentSignsAsReadInEnglish(symbols, Alphabet{.languages = "hun+eng", .scripts = SCRIPT_LATIN}, english);
+  });
   // Figures more than a whole before those of the sign are a year or an amount, not read again.
-  symbols = SymbolsOf(u"2024 és 2016 óta");
-  WritePercentSignsAsReadInEnglish(symbols, hungarian, [&] { return ++readings, SymbolsOf(u"2024 es 2016 ota"); });
-  EXPECT_EQ(readings, 0);
+  ExpectNotReadAgain(u"2024 és 2016 óta", u"2024 es 2016 ota", [&](std::vector<Symbol>& symbols, const auto& english) {
+    WritePercentSignsAsReadInEnglish(symbols, hungarian, english);
+  });
 }
 
 // An e-mail address whose "@" the data of a Latin language other than English read as other symbols, or left out,
@@ -675,10 +679,9 @@ TEST(ScriptTwins, TheAtSignOfAnAddressIsTheEnglishReadings) {
   for (const auto& [line, alphabet] :
        {std::pair{u"Jelgava LV-3001", latvian},
         std::pair{u"info eknihovna.cz", Alphabet{.languages = "ces+eng", .scripts = SCRIPT_LATIN}}}) {
-    std::vector<Symbol> symbols = SymbolsOf(line);
-    int readings = 0;
-    WriteAtSignsAsReadInEnglish(symbols, alphabet, [&] { return ++readings, SymbolsOf(u"info@knihovna.cz"); });
-    EXPECT_EQ(readings, 0) << ToUtf8(line);
+    ExpectNotReadAgain(line, u"info@knihovna.cz", [&](std::vector<Symbol>& symbols, const auto& english) {
+      WriteAtSignsAsReadInEnglish(symbols, alphabet, english);
+    });
   }
 }
 
