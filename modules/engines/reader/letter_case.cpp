@@ -119,6 +119,27 @@ bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symb
 // as a capital, and a cedilla under it reaches as low as a tail.
 const RECT& BodyOf(const Symbol& letter) { return IsEmpty(letter.body) ? letter.box : letter.body; }
 
+// Combining marks that stand under their letter or against its foot; the others stand over it, or rise above it as the
+// horn of the Vietnamese ơ and ư does.
+constexpr std::u16string_view kMarksBelow =
+    u"\u0316\u0317\u0318\u0319\u031C\u031D\u031E\u031F\u0320\u0321\u0322\u0323\u0324\u0325\u0326\u0327\u0328"
+    u"\u0329\u032A\u032B\u032C\u032D\u032E\u032F\u0330\u0331\u0332\u0333\u0339\u033A\u033B\u033C";
+
+bool HasMarkAbove(char16_t code) {
+  const std::u16string parts = decompose_uni(code);
+  return std::any_of(parts.begin() + (parts.empty() ? 0 : 1), parts.end(), [](char16_t part) {
+    return bidiclass_uni(part) == BidiClass::kNonSpacingMark && kMarksBelow.find(part) == kMarksBelow.npos;
+  });
+}
+
+// The top of a capital's own ink, where it shows: the top of its body, or nothing where a mark over it ran into the
+// letter, as the two marks of the Vietnamese Ẩ and Ắ do at 150 dpi, and its body reaches as high as the mark.
+std::optional<int> CapitalTopOf(const Symbol& capital) {
+  const RECT& body = BodyOf(capital);
+  if (HasMarkAbove(capital.code) && body.top <= capital.box.top) return std::nullopt;
+  return body.top;
+}
+
 bool IsElongated(const Symbol& mark) { return IsCommaShaped(mark.box); }
 
 bool IsRound(const Symbol& mark) { return IsFullStopShaped(mark.box); }
@@ -338,9 +359,13 @@ bool SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, c
   if (rise(symbol) > kHighestSmallCapital) return false;
   const Symbol& opening = symbols[first];
   if (place == first || !isupper_uni(opening.code) || !IsBoxed(opening)) return false;
+  // The capital's marks stand above the small capitals as high as a capital's top, and show nothing of its height.
+  const std::optional<int> opening_top = CapitalTopOf(opening);
+  if (!opening_top) return false;
+  const double opening_rise = (measure.box.top - *opening_top) / x_height;
   // Small capitals of some faces stand higher than their small letters, and their capitals higher again above them.
-  const bool small_letter_height = rise(symbol) <= kHighestSmallLetter && rise(opening) >= kLowestCapital;
-  if (!small_letter_height && rise(opening) - rise(symbol) < kLowestCapital) return false;
+  const bool small_letter_height = rise(symbol) <= kHighestSmallLetter && opening_rise >= kLowestCapital;
+  if (!small_letter_height && opening_rise - rise(symbol) < kLowestCapital) return false;
   Replace(symbol, static_cast<char16_t>(tolower_uni(symbol.code)));
   return true;
 }
