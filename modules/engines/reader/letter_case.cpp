@@ -181,39 +181,6 @@ constexpr double kWidestTailTip = 0.5;
 // lowest row stays under the middle of its widest.
 constexpr int kLeastTailSlant = 1;
 
-// Whether the rows of ink of a mark taper from a head into a slanting tail: the widest row stands in the upper half of
-// the ink, the lowest row is a thin tip, and that tip leaves the middle of the head sideways. The tail of a thin comma
-// broken by the threshold keeps no more than a pixel or two below its head, where the head of ink the halves of its
-// box weigh is hardly heavier than a full stop's; the slant of its rows still shows it. A full stop, round or square,
-// worn or not, is widest across its middle and ends below it in a row under that middle.
-bool TapersIntoATail(const RECT& box, std::span<const Blob> ink) {
-  struct InkRow {
-    int left = std::numeric_limits<int>::max();
-    int right = std::numeric_limits<int>::min();
-    bool Inked() const { return left < right; }
-    int Width() const { return right - left; }
-    int TwiceMiddle() const { return left + right; }
-  };
-  std::vector<InkRow> rows(static_cast<size_t>(std::max(0, box.bottom - box.top)));
-  for (const Blob& blob : ink) {
-    if (!IsOverlapRects(blob.box, box)) continue;
-    for (const InkRun& run : blob.runs) {
-      if (run.y < box.top || run.y >= box.bottom) continue;
-      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
-      if (left >= right) continue;
-      InkRow& row = rows[static_cast<size_t>(run.y - box.top)];
-      row.left = std::min(row.left, left);
-      row.right = std::max(row.right, right);
-    }
-  }
-  std::erase_if(rows, [](const InkRow& row) { return !row.Inked(); });
-  if (std::ssize(rows) < kFewestTaperingRows) return false;
-  const auto head = std::ranges::max_element(rows, {}, &InkRow::Width);
-  const InkRow& tip = rows.back();
-  return 2 * (head - rows.begin()) < std::ssize(rows) && tip.Width() <= kWidestTailTip * head->Width() &&
-         std::abs(tip.TwiceMiddle() - head->TwiceMiddle()) >= 2 * kLeastTailSlant;
-}
-
 // The ink of the upper half of a mark's box over that of the lower half, or 0 where either holds none.
 double HeadWeight(const Symbol& mark, std::span<const Blob> ink) {
   const HalvesInk halves = InkOfHalves(mark.box, ink);
@@ -496,6 +463,34 @@ bool StandsAsAFullStop(std::span<const Symbol> symbols, size_t first, size_t end
 }
 
 }  // namespace
+
+bool TapersIntoATail(const RECT& box, std::span<const Blob> ink) {
+  struct InkRow {
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    bool Inked() const { return left < right; }
+    int Width() const { return right - left; }
+    int TwiceMiddle() const { return left + right; }
+  };
+  std::vector<InkRow> rows(static_cast<size_t>(std::max(0, box.bottom - box.top)));
+  for (const Blob& blob : ink) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (left >= right) continue;
+      InkRow& row = rows[static_cast<size_t>(run.y - box.top)];
+      row.left = std::min(row.left, left);
+      row.right = std::max(row.right, right);
+    }
+  }
+  std::erase_if(rows, [](const InkRow& row) { return !row.Inked(); });
+  if (std::ssize(rows) < kFewestTaperingRows) return false;
+  const auto head = std::ranges::max_element(rows, {}, &InkRow::Width);
+  const InkRow& tip = rows.back();
+  return 2 * (head - rows.begin()) < std::ssize(rows) && tip.Width() <= kWidestTailTip * head->Width() &&
+         std::abs(tip.TwiceMiddle() - head->TwiceMiddle()) >= 2 * kLeastTailSlant;
+}
 
 void CommasOfPage::Add(std::span<const Symbol> symbols) {
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {

@@ -2481,33 +2481,78 @@ constexpr std::pair<char16_t, char16_t> kCommasBelowAndCedillas[] = {
     {u'\u0219', u'\u015F'}, {u'\u021B', u'\u0163'}, {u'\u0218', u'\u015E'}, {u'\u021A', u'\u0162'}};
 // A comma below is a narrow stroke, about half as wide as it is high; a cedilla is a hook about as wide as it is high.
 constexpr double kWidestCommaBelow = 0.85;
+// A mark stands clear of its letter across this many blank rows or more. The stem of a capital's cedilla is thin where
+// it meets the foot, and the threshold of a gray scan cuts it there now and then, leaving its curl a row below, as
+// narrow as a comma; a comma below stands apart by a gap of its face's own.
+constexpr int kClearOfTheLetter = 2;
+// A page prints its commas below apart from their letters where this many of its marks stand clear of them as commas,
+// and this many times as many as marks clear of them of other shapes: at 150 dpi gray a good share of its commas run
+// into their letters.
+constexpr int kFewestCommasClear = 2;
+constexpr int kCommasClearOverOthers = 3;
+
+// The comma-below form and the cedilla form of a letter that has both, or nothing.
+std::optional<std::pair<char16_t, char16_t>> FormsOfMarkBelow(char16_t code) {
+  const auto pair = std::ranges::find_if(
+      kCommasBelowAndCedillas, [&](const auto& forms) { return code == forms.first || code == forms.second; });
+  if (pair == std::end(kCommasBelowAndCedillas)) return std::nullopt;
+  return *pair;
+}
+
+// `read` becomes the reading, and the reading the likeliest alternative.
+void ReplaceReading(Symbol& letter, char16_t read) {
+  std::erase(letter.alternatives, read);
+  letter.alternatives.insert(letter.alternatives.begin(), letter.code);
+  letter.code = read;
+}
 
 }  // namespace
 
 void ReadCommasBelowAndCedillasByTheirInk(std::span<Symbol> symbols, std::span<const Blob> ink,
                                           const Alphabet& alphabet) {
   for (Symbol& letter : symbols) {
-    const auto pair = std::ranges::find_if(kCommasBelowAndCedillas, [&](const auto& forms) {
-      return letter.code == forms.first || letter.code == forms.second;
-    });
-    if (pair == std::end(kCommasBelowAndCedillas) || !alphabet.Allows(pair->first) || !alphabet.Allows(pair->second) ||
-        IsEmpty(letter.body) || letter.shares_ink) {
+    const auto pair = FormsOfMarkBelow(letter.code);
+    if (!pair || !alphabet.Allows(pair->first) || !alphabet.Allows(pair->second) || IsEmpty(letter.body) ||
+        letter.shares_ink) {
       continue;
     }
     char16_t read = letter.code;
     if (letter.body.bottom >= letter.box.bottom) {
-      read = pair->second;  // the mark hangs from the letter's foot: a cedilla
+      read = pair->second;  // the mark hangs from the letter's foot: a cedilla, or a comma run into it
+      letter.mark_below = MarkBelow::kHanging;
     } else {
       RECT mark{};
       for (const Blob& blob : ink) {
         if (blob.box.top >= letter.body.bottom && Contains(letter.box, Center(blob.box))) mark = Union(mark, blob.box);
       }
-      if (!IsEmpty(mark) && Width(mark) < kWidestCommaBelow * Height(mark)) read = pair->first;
+      if (IsEmpty(mark)) continue;
+      // The comma of a small or round face is short, hardly taller than wide, but its rows taper into its tail.
+      const bool comma = Width(mark) < kWidestCommaBelow * Height(mark) || TapersIntoATail(mark, ink);
+      if (comma) read = pair->first;
+      letter.mark_below = mark.top - letter.body.bottom < kClearOfTheLetter ? MarkBelow::kNear
+                          : comma                                           ? MarkBelow::kCommaClear
+                                                                            : MarkBelow::kOtherClear;
     }
-    if (read == letter.code) continue;
-    std::erase(letter.alternatives, read);
-    letter.alternatives.insert(letter.alternatives.begin(), letter.code);
-    letter.code = read;
+    if (read != letter.code) ReplaceReading(letter, read);
+  }
+}
+
+void MarksBelowOfPage::Add(std::span<const Symbol> symbols) {
+  for (const Symbol& letter : symbols) {
+    commas_clear_ += letter.mark_below == MarkBelow::kCommaClear;
+    others_clear_ += letter.mark_below == MarkBelow::kOtherClear;
+  }
+}
+
+bool MarksBelowOfPage::PrintsCommas() const {
+  return commas_clear_ >= kFewestCommasClear && commas_clear_ >= kCommasClearOverOthers * others_clear_;
+}
+
+void ReadCommasRunIntoTheirLetters(std::span<Symbol> symbols) {
+  for (Symbol& letter : symbols) {
+    const auto pair = FormsOfMarkBelow(letter.code);
+    if (pair && letter.mark_below == MarkBelow::kHanging && letter.code == pair->second)
+      ReplaceReading(letter, pair->first);
   }
 }
 
