@@ -1333,8 +1333,8 @@ Blob MarkOfRows(int left, int top, std::initializer_list<std::pair<int, int>> ro
   return mark;
 }
 
-// An s 22 rows high with its mark below: a cedilla hanging from its foot, a comma standing apart, narrow or tapering
-// into its tail, or a hook standing apart about as wide as it is high, which may be either.
+// An s 22 rows high with its mark below: a cedilla hanging from its foot, a comma standing apart, narrow, tapering into
+// its tail or slanting down to the left, or a hook standing apart about as wide as it is high, which may be either.
 TEST(MarksBelow, ACommaStandsApartAndACedillaHangsFromTheFoot) {
   const RECT body = {100, 100, 120, 122};
   const Blob s = SolidBlob(body);
@@ -1352,6 +1352,14 @@ TEST(MarksBelow, ACommaStandsApartAndACedillaHangsFromTheFoot) {
        {s, MarkOfRows(106, 124, {{2, 2}, {1, 5}, {0, 6}, {0, 6}, {1, 5}, {4, 2}, {4, 1}})},
        u'\u015F',
        u'\u0219'},
+      {"a straight stroke apart, slanting down to the left",
+       {s, MarkOfRows(106, 124, {{3, 3}, {3, 3}, {2, 3}, {1, 3}, {1, 3}, {0, 3}})},
+       u'\u015F',
+       u'\u0219'},
+      {"but not one slanting down to the right",
+       {s, MarkOfRows(106, 124, {{0, 3}, {0, 3}, {1, 3}, {2, 3}, {2, 3}, {3, 3}})},
+       u'\u015F',
+       u'\u015F'},
   };
   Alphabet romanian;
   romanian.characters = u"st\u015F\u0163\u0219\u021B";

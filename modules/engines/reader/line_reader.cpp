@@ -2491,6 +2491,37 @@ constexpr int kClearOfTheLetter = 2;
 constexpr int kFewestCommasClear = 2;
 constexpr int kCommasClearOverOthers = 3;
 
+// A comma's stroke slants across this share of the mark's width or more, from its top down to its tip, each of its rows
+// no wider than this share of the mark; its rows' middles step leftwards or stand, and a row of a thin stroke drawn a
+// pixel off its line may step back by a pixel. A cedilla's curl swings out to the right and back.
+constexpr double kLeastStrokeSlant = 1.0 / 3;
+constexpr double kWidestStrokeRow = 0.75;
+constexpr int kStrokeWobble = 1;  // in half pixels
+
+// Whether the rows of ink within `box` make a straight stroke that slants down to the left.
+bool SlantsDownToTheLeft(const RECT& box, std::span<const Blob> ink) {
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::max(0, Height(box))), {INT_MAX, INT_MIN});
+  for (const Blob& blob : ink) {
+    for (const InkRun& run : blob.runs) {
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (run.y < box.top || run.y >= box.bottom || left >= right) continue;
+      auto& row = rows[static_cast<size_t>(run.y - box.top)];
+      row = {std::min(row.first, left), std::max(row.second, right)};
+    }
+  }
+  std::erase_if(rows, [](const auto& row) { return row.first >= row.second; });
+  if (rows.size() < 2) return false;
+  int highest_middle = INT_MIN;  // twice the middle of the rightmost row so far
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto [left, right] = rows[i];
+    if (right - left > kWidestStrokeRow * Width(box)) return false;
+    if (i > 0 && left + right > rows[i - 1].first + rows[i - 1].second + kStrokeWobble) return false;
+    highest_middle = std::max(highest_middle, left + right);
+  }
+  const int tip_middle = rows.back().first + rows.back().second;
+  return highest_middle - tip_middle >= 2 * kLeastStrokeSlant * Width(box);
+}
+
 // The comma-below form and the cedilla form of a letter that has both, or nothing.
 std::optional<std::pair<char16_t, char16_t>> FormsOfMarkBelow(char16_t code) {
   const auto pair = std::ranges::find_if(
@@ -2526,8 +2557,10 @@ void ReadCommasBelowAndCedillasByTheirInk(std::span<Symbol> symbols, std::span<c
         if (blob.box.top >= letter.body.bottom && Contains(letter.box, Center(blob.box))) mark = Union(mark, blob.box);
       }
       if (IsEmpty(mark)) continue;
-      // The comma of a small or round face is short, hardly taller than wide, but its rows taper into its tail.
-      const bool comma = Width(mark) < kWidestCommaBelow * Height(mark) || TapersIntoATail(mark, ink);
+      // The comma of a small or round face is short, hardly taller than wide, but its rows taper into its tail; that of
+      // a sans face is a straight stroke that slants down to the left.
+      const bool comma = Width(mark) < kWidestCommaBelow * Height(mark) || TapersIntoATail(mark, ink) ||
+                         SlantsDownToTheLeft(mark, ink);
       if (comma) read = pair->first;
       letter.mark_below = mark.top - letter.body.bottom < kClearOfTheLetter ? MarkBelow::kNear
                           : comma                                           ? MarkBelow::kCommaClear
