@@ -17,9 +17,10 @@ namespace {
 // Letters 30 pixels apart on the baseline y = 100 with an x-height of 40 and capitals 56 high. A letter's code after
 // '^' stands as high as a capital, after '_' as low as a descender, after '!' is raised off the baseline. After '`' the
 // letter's body carries an accent 16 pixels high above it, after '~' a cedilla that reaches 16 pixels below it. After
-// '+' the letter's box is cut from ink that it shares with its neighbour.
+// '+' the letter's box is cut from ink that it shares with its neighbour. After '*' an accent 16 pixels high ran into
+// the letter, which is one body with it.
 std::vector<Symbol> LettersOf(std::u16string_view drawn) {
-  constexpr std::u16string_view kMarks = u"^_!`~+";
+  constexpr std::u16string_view kMarks = u"^_!`~+*";
   std::vector<Symbol> symbols;
   bool word_start = true;
   std::u16string marks;
@@ -41,6 +42,7 @@ std::vector<Symbol> LettersOf(std::u16string_view drawn) {
     const RECT body = has(u'`') || has(u'~') ? box : RECT{};
     if (has(u'`')) box.top -= 16;
     if (has(u'~')) box.bottom += 16;
+    if (has(u'*')) box.top -= 16;
     // The recogniser also considered the other case, the small letter of a sign, and the o of a zero.
     const char16_t other = code == u'€' ? u'e'
                            : code == u'0'
@@ -154,6 +156,13 @@ TEST(LetterCase, SmallCapitalsWithoutSmallLettersOfTheirWordAreMeasuredOnTheLine
       {u"in ^3^0^0 B.C. men", u"in 300 B.C. men"},
       {u"^In AD ^1^2^0^0 men", u"In AD 1200 men"},
       {u"men ^Tom ^U^S^A", u"men Tom USA"},
+      // A capital's marks stand above the small capitals after it, as high as a capital's top: its body shows its
+      // height, "École", and where the marks ran into it, as the two of a Vietnamese capital do, nothing does. A
+      // capital read small in a word beside it measures no small capitals there.
+      {u"the ^`ÉCOLE men", u"the École men"},
+      {u"^*Ẩ^N ^S^*Ố, ^*Ê^n^h", u"ẨN SỐ, Ênh"},
+      {u"^`Ẩ^N ^S^*Ố, ^*Ê^n^h", u"ẨN SỐ, Ênh"},
+      {u"^*Ắ^T ^*Ặ^C, ^*Ê^n^h", u"ẮT ẶC, Ênh"},
   };
   ExpectSettled(cases);
 

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <velmora/velmora.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engines/reader/line_reader.h"
@@ -1322,8 +1325,16 @@ TEST(StrayQuotes, AQuoteKernedUpToATIsKeptByItsShape) {
   }
 }
 
-// An s 22 rows high with its mark below: a cedilla hanging from its foot, a comma standing apart, narrow, or a hook
-// standing apart about as wide as it is high, which may be either.
+// A mark drawn row by row from `top`, each row its offset from `left` and its width.
+Blob MarkOfRows(int left, int top, std::initializer_list<std::pair<int, int>> rows) {
+  Blob mark;
+  int y = top;
+  for (const auto& [offset, width] : rows) mark.Add({y++, left + offset, left + offset + width});
+  return mark;
+}
+
+// An s 22 rows high with its mark below: a cedilla hanging from its foot, a comma standing apart, narrow, tapering into
+// its tail or slanting down to the left, or a hook standing apart about as wide as it is high, which may be either.
 TEST(MarksBelow, ACommaStandsApartAndACedillaHangsFromTheFoot) {
   const RECT body = {100, 100, 120, 122};
   const Blob s = SolidBlob(body);
@@ -1337,6 +1348,18 @@ TEST(MarksBelow, ACommaStandsApartAndACedillaHangsFromTheFoot) {
       {"a cedilla on the foot, read as a comma", {SolidBlob({100, 100, 120, 131})}, u'\u0219', u'\u015F'},
       {"a wide hook apart stays as read", {s, SolidBlob({106, 124, 114, 131})}, u'\u0219', u'\u0219'},
       {"nor is the other reading changed", {s, SolidBlob({106, 124, 114, 131})}, u'\u015F', u'\u015F'},
+      {"a short round comma apart, tapering into its tail",
+       {s, MarkOfRows(106, 124, {{2, 2}, {1, 5}, {0, 6}, {0, 6}, {1, 5}, {4, 2}, {4, 1}})},
+       u'\u015F',
+       u'\u0219'},
+      {"a straight stroke apart, slanting down to the left",
+       {s, MarkOfRows(106, 124, {{3, 3}, {3, 3}, {2, 3}, {1, 3}, {1, 3}, {0, 3}})},
+       u'\u015F',
+       u'\u0219'},
+      {"but not one slanting down to the right",
+       {s, MarkOfRows(106, 124, {{0, 3}, {0, 3}, {1, 3}, {2, 3}, {2, 3}, {3, 3}})},
+       u'\u015F',
+       u'\u015F'},
   };
   Alphabet romanian;
   romanian.characters = u"st\u015F\u0163\u0219\u021B";
@@ -1356,6 +1379,51 @@ TEST(MarksBelow, ACommaStandsApartAndACedillaHangsFromTheFoot) {
   const std::vector<Blob> ink = {s, SolidBlob({108, 124, 112, 131})};
   ReadCommasBelowAndCedillasByTheirInk(symbols, ink, turkish);
   EXPECT_EQ(symbols[0].code, u'\u015F');
+}
+
+// A page of s letters 22 rows high, each with its mark below: standing clear of the letter by `gap` rows, narrow as a
+// comma or wide, or hanging from its foot (gap 0). The letters hanging are read as the page prints its marks.
+TEST(MarksBelow, ACommaRunIntoItsLetterIsReadAsThePagePrintsItsMarks) {
+  struct Mark {
+    int gap;
+    bool narrow;
+  };
+  const auto page_reads = [](std::initializer_list<Mark> marks) {
+    Alphabet romanian;
+    romanian.characters = u"s\u015F\u0219";
+    std::ranges::sort(romanian.characters);
+    std::vector<Blob> ink;
+    std::vector<Symbol> symbols;
+    int left = 100;
+    for (const Mark& mark : marks) {
+      const RECT body = {left, 100, left + 20, 122};
+      const RECT below = {left + (mark.narrow ? 8 : 6), 122 + mark.gap, left + (mark.narrow ? 12 : 14), 131};
+      if (mark.gap > 0) {
+        ink.push_back(SolidBlob(body));
+        ink.push_back(SolidBlob(below));
+      } else {
+        ink.push_back(SolidBlob(Union(body, below)));
+      }
+      symbols.push_back({.code = u'\u0219', .starts_word = true, .box = Union(body, below)});
+      symbols.back().body = mark.gap > 0 ? body : symbols.back().box;
+      left += 30;
+    }
+    ReadCommasBelowAndCedillasByTheirInk(symbols, ink, romanian);
+    MarksBelowOfPage page;
+    page.Add(symbols);
+    if (page.PrintsCommas()) ReadCommasRunIntoTheirLetters(symbols);
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    return ToUtf8(codes);
+  };
+  // Two commas clear of their letters show that the page prints them: the one run into its letter is a comma too.
+  EXPECT_EQ(page_reads({{2, true}, {3, true}, {0, true}}), "șșș");
+  // One alone shows nothing, and the mark hanging is a cedilla.
+  EXPECT_EQ(page_reads({{2, true}, {0, true}}), "șş");
+  // A narrow mark a row below its letter may be the curl of a cedilla cut from its stem, and shows nothing either.
+  EXPECT_EQ(page_reads({{1, true}, {1, true}, {0, true}}), "șșş");
+  // Wide marks clear of their letters beside the commas leave the page's form unknown.
+  EXPECT_EQ(page_reads({{2, true}, {2, true}, {2, false}, {0, true}}), "șșșş");
 }
 
 }  // namespace

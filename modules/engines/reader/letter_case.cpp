@@ -119,6 +119,27 @@ bool IsBoxed(const Symbol& symbol) { return Width(symbol.box) > 0 && Height(symb
 // as a capital, and a cedilla under it reaches as low as a tail.
 const RECT& BodyOf(const Symbol& letter) { return IsEmpty(letter.body) ? letter.box : letter.body; }
 
+// Combining marks that stand under their letter or against its foot; the others stand over it, or rise above it as the
+// horn of the Vietnamese ơ and ư does.
+constexpr std::u16string_view kMarksBelow =
+    u"\u0316\u0317\u0318\u0319\u031C\u031D\u031E\u031F\u0320\u0321\u0322\u0323\u0324\u0325\u0326\u0327\u0328"
+    u"\u0329\u032A\u032B\u032C\u032D\u032E\u032F\u0330\u0331\u0332\u0333\u0339\u033A\u033B\u033C";
+
+bool HasMarkAbove(char16_t code) {
+  const std::u16string parts = decompose_uni(code);
+  return std::any_of(parts.begin() + (parts.empty() ? 0 : 1), parts.end(), [](char16_t part) {
+    return bidiclass_uni(part) == BidiClass::kNonSpacingMark && kMarksBelow.find(part) == kMarksBelow.npos;
+  });
+}
+
+// The top of a capital's own ink, where it shows: the top of its body, or nothing where a mark over it ran into the
+// letter, as the two marks of the Vietnamese Ẩ and Ắ do at 150 dpi, and its body reaches as high as the mark.
+std::optional<int> CapitalTopOf(const Symbol& capital) {
+  const RECT& body = BodyOf(capital);
+  if (HasMarkAbove(capital.code) && body.top <= capital.box.top) return std::nullopt;
+  return body.top;
+}
+
 bool IsElongated(const Symbol& mark) { return IsCommaShaped(mark.box); }
 
 bool IsRound(const Symbol& mark) { return IsFullStopShaped(mark.box); }
@@ -159,39 +180,6 @@ constexpr double kWidestTailTip = 0.5;
 // The tip of a comma's tail leaves the middle of its head sideways by this many pixels or more, where a full stop's
 // lowest row stays under the middle of its widest.
 constexpr int kLeastTailSlant = 1;
-
-// Whether the rows of ink of a mark taper from a head into a slanting tail: the widest row stands in the upper half of
-// the ink, the lowest row is a thin tip, and that tip leaves the middle of the head sideways. The tail of a thin comma
-// broken by the threshold keeps no more than a pixel or two below its head, where the head of ink the halves of its
-// box weigh is hardly heavier than a full stop's; the slant of its rows still shows it. A full stop, round or square,
-// worn or not, is widest across its middle and ends below it in a row under that middle.
-bool TapersIntoATail(const RECT& box, std::span<const Blob> ink) {
-  struct InkRow {
-    int left = std::numeric_limits<int>::max();
-    int right = std::numeric_limits<int>::min();
-    bool Inked() const { return left < right; }
-    int Width() const { return right - left; }
-    int TwiceMiddle() const { return left + right; }
-  };
-  std::vector<InkRow> rows(static_cast<size_t>(std::max(0, box.bottom - box.top)));
-  for (const Blob& blob : ink) {
-    if (!IsOverlapRects(blob.box, box)) continue;
-    for (const InkRun& run : blob.runs) {
-      if (run.y < box.top || run.y >= box.bottom) continue;
-      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
-      if (left >= right) continue;
-      InkRow& row = rows[static_cast<size_t>(run.y - box.top)];
-      row.left = std::min(row.left, left);
-      row.right = std::max(row.right, right);
-    }
-  }
-  std::erase_if(rows, [](const InkRow& row) { return !row.Inked(); });
-  if (std::ssize(rows) < kFewestTaperingRows) return false;
-  const auto head = std::ranges::max_element(rows, {}, &InkRow::Width);
-  const InkRow& tip = rows.back();
-  return 2 * (head - rows.begin()) < std::ssize(rows) && tip.Width() <= kWidestTailTip * head->Width() &&
-         std::abs(tip.TwiceMiddle() - head->TwiceMiddle()) >= 2 * kLeastTailSlant;
-}
 
 // The ink of the upper half of a mark's box over that of the lower half, or 0 where either holds none.
 double HeadWeight(const Symbol& mark, std::span<const Blob> ink) {
@@ -338,9 +326,13 @@ bool SettleSmallCapital(std::span<Symbol> symbols, size_t first, size_t place, c
   if (rise(symbol) > kHighestSmallCapital) return false;
   const Symbol& opening = symbols[first];
   if (place == first || !isupper_uni(opening.code) || !IsBoxed(opening)) return false;
+  // The capital's marks stand above the small capitals as high as a capital's top, and show nothing of its height.
+  const std::optional<int> opening_top = CapitalTopOf(opening);
+  if (!opening_top) return false;
+  const double opening_rise = (measure.box.top - *opening_top) / x_height;
   // Small capitals of some faces stand higher than their small letters, and their capitals higher again above them.
-  const bool small_letter_height = rise(symbol) <= kHighestSmallLetter && rise(opening) >= kLowestCapital;
-  if (!small_letter_height && rise(opening) - rise(symbol) < kLowestCapital) return false;
+  const bool small_letter_height = rise(symbol) <= kHighestSmallLetter && opening_rise >= kLowestCapital;
+  if (!small_letter_height && opening_rise - rise(symbol) < kLowestCapital) return false;
   Replace(symbol, static_cast<char16_t>(tolower_uni(symbol.code)));
   return true;
 }
@@ -471,6 +463,34 @@ bool StandsAsAFullStop(std::span<const Symbol> symbols, size_t first, size_t end
 }
 
 }  // namespace
+
+bool TapersIntoATail(const RECT& box, std::span<const Blob> ink) {
+  struct InkRow {
+    int left = std::numeric_limits<int>::max();
+    int right = std::numeric_limits<int>::min();
+    bool Inked() const { return left < right; }
+    int Width() const { return right - left; }
+    int TwiceMiddle() const { return left + right; }
+  };
+  std::vector<InkRow> rows(static_cast<size_t>(std::max(0, box.bottom - box.top)));
+  for (const Blob& blob : ink) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (left >= right) continue;
+      InkRow& row = rows[static_cast<size_t>(run.y - box.top)];
+      row.left = std::min(row.left, left);
+      row.right = std::max(row.right, right);
+    }
+  }
+  std::erase_if(rows, [](const InkRow& row) { return !row.Inked(); });
+  if (std::ssize(rows) < kFewestTaperingRows) return false;
+  const auto head = std::ranges::max_element(rows, {}, &InkRow::Width);
+  const InkRow& tip = rows.back();
+  return 2 * (head - rows.begin()) < std::ssize(rows) && tip.Width() <= kWidestTailTip * head->Width() &&
+         std::abs(tip.TwiceMiddle() - head->TwiceMiddle()) >= 2 * kLeastTailSlant;
+}
 
 void CommasOfPage::Add(std::span<const Symbol> symbols) {
   ForEachWordSpan(symbols, [&](size_t first, size_t end) {

@@ -54,6 +54,13 @@ void SettleLoneLettersByPage(std::span<Symbol> symbols, const PrintHeightsOfPage
 // stands clearly above that of a plain x-height letter of its word is the t.
 void ReadLowTsReadAsC(std::span<Symbol> symbols);
 
+// Whether the rows of ink of `ink` within `box`, a mark's, taper from a head into a slanting tail as a comma's do: the
+// widest row stands in the upper half of the ink, the lowest row is a thin tip, and that tip leaves the middle of the
+// head sideways. The tail of a thin comma broken by the threshold keeps no more than a pixel or two below its head,
+// where the halves of its box weigh its head hardly heavier than a full stop's; the slant of its rows still shows it. A
+// full stop, round or square, worn or not, is widest across its middle and ends in a row under that middle.
+bool TapersIntoATail(const RECT& box, std::span<const Blob> ink);
+
 // Whether the two letters are a capital and its small letter whose shapes differ only in size, as C and c.
 bool AreCaseTwins(char16_t one, char16_t other);
 

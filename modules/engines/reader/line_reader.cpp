@@ -2481,33 +2481,111 @@ constexpr std::pair<char16_t, char16_t> kCommasBelowAndCedillas[] = {
     {u'\u0219', u'\u015F'}, {u'\u021B', u'\u0163'}, {u'\u0218', u'\u015E'}, {u'\u021A', u'\u0162'}};
 // A comma below is a narrow stroke, about half as wide as it is high; a cedilla is a hook about as wide as it is high.
 constexpr double kWidestCommaBelow = 0.85;
+// A mark stands clear of its letter across this many blank rows or more. The stem of a capital's cedilla is thin where
+// it meets the foot, and the threshold of a gray scan cuts it there now and then, leaving its curl a row below, as
+// narrow as a comma; a comma below stands apart by a gap of its face's own.
+constexpr int kClearOfTheLetter = 2;
+// A page prints its commas below apart from their letters where this many of its marks stand clear of them as commas,
+// and this many times as many as marks clear of them of other shapes: at 150 dpi gray a good share of its commas run
+// into their letters.
+constexpr int kFewestCommasClear = 2;
+constexpr int kCommasClearOverOthers = 3;
+
+// A comma's stroke slants across this share of the mark's width or more, from its top down to its tip, each of its rows
+// no wider than this share of the mark; its rows' middles step leftwards or stand, and a row of a thin stroke drawn a
+// pixel off its line may step back by a pixel. A cedilla's curl swings out to the right and back.
+constexpr double kLeastStrokeSlant = 1.0 / 3;
+constexpr double kWidestStrokeRow = 0.75;
+constexpr int kStrokeWobble = 1;  // in half pixels
+
+// Whether the rows of ink within `box` make a straight stroke that slants down to the left.
+bool SlantsDownToTheLeft(const RECT& box, std::span<const Blob> ink) {
+  std::vector<std::pair<int, int>> rows(static_cast<size_t>(std::max(0, Height(box))), {INT_MAX, INT_MIN});
+  for (const Blob& blob : ink) {
+    for (const InkRun& run : blob.runs) {
+      const int left = std::max(run.left, box.left), right = std::min(run.right, box.right);
+      if (run.y < box.top || run.y >= box.bottom || left >= right) continue;
+      auto& row = rows[static_cast<size_t>(run.y - box.top)];
+      row = {std::min(row.first, left), std::max(row.second, right)};
+    }
+  }
+  std::erase_if(rows, [](const auto& row) { return row.first >= row.second; });
+  if (rows.size() < 2) return false;
+  int highest_middle = INT_MIN;  // twice the middle of the rightmost row so far
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto [left, right] = rows[i];
+    if (right - left > kWidestStrokeRow * Width(box)) return false;
+    if (i > 0 && left + right > rows[i - 1].first + rows[i - 1].second + kStrokeWobble) return false;
+    highest_middle = std::max(highest_middle, left + right);
+  }
+  const int tip_middle = rows.back().first + rows.back().second;
+  return highest_middle - tip_middle >= 2 * kLeastStrokeSlant * Width(box);
+}
+
+// The comma-below form and the cedilla form of a letter that has both, or nothing.
+std::optional<std::pair<char16_t, char16_t>> FormsOfMarkBelow(char16_t code) {
+  const auto pair = std::ranges::find_if(
+      kCommasBelowAndCedillas, [&](const auto& forms) { return code == forms.first || code == forms.second; });
+  if (pair == std::end(kCommasBelowAndCedillas)) return std::nullopt;
+  return *pair;
+}
+
+// `read` becomes the reading, and the reading the likeliest alternative.
+void ReplaceReading(Symbol& letter, char16_t read) {
+  std::erase(letter.alternatives, read);
+  letter.alternatives.insert(letter.alternatives.begin(), letter.code);
+  letter.code = read;
+}
 
 }  // namespace
 
 void ReadCommasBelowAndCedillasByTheirInk(std::span<Symbol> symbols, std::span<const Blob> ink,
                                           const Alphabet& alphabet) {
   for (Symbol& letter : symbols) {
-    const auto pair = std::ranges::find_if(kCommasBelowAndCedillas, [&](const auto& forms) {
-      return letter.code == forms.first || letter.code == forms.second;
-    });
-    if (pair == std::end(kCommasBelowAndCedillas) || !alphabet.Allows(pair->first) || !alphabet.Allows(pair->second) ||
-        IsEmpty(letter.body) || letter.shares_ink) {
+    const auto pair = FormsOfMarkBelow(letter.code);
+    if (!pair || !alphabet.Allows(pair->first) || !alphabet.Allows(pair->second) || IsEmpty(letter.body) ||
+        letter.shares_ink) {
       continue;
     }
     char16_t read = letter.code;
     if (letter.body.bottom >= letter.box.bottom) {
-      read = pair->second;  // the mark hangs from the letter's foot: a cedilla
+      read = pair->second;  // the mark hangs from the letter's foot: a cedilla, or a comma run into it
+      letter.mark_below = MarkBelow::kHanging;
     } else {
       RECT mark{};
       for (const Blob& blob : ink) {
         if (blob.box.top >= letter.body.bottom && Contains(letter.box, Center(blob.box))) mark = Union(mark, blob.box);
       }
-      if (!IsEmpty(mark) && Width(mark) < kWidestCommaBelow * Height(mark)) read = pair->first;
+      if (IsEmpty(mark)) continue;
+      // The comma of a small or round face is short, hardly taller than wide, but its rows taper into its tail; that of
+      // a sans face is a straight stroke that slants down to the left.
+      const bool comma = Width(mark) < kWidestCommaBelow * Height(mark) || TapersIntoATail(mark, ink) ||
+                         SlantsDownToTheLeft(mark, ink);
+      if (comma) read = pair->first;
+      letter.mark_below = mark.top - letter.body.bottom < kClearOfTheLetter ? MarkBelow::kNear
+                          : comma                                           ? MarkBelow::kCommaClear
+                                                                            : MarkBelow::kOtherClear;
     }
-    if (read == letter.code) continue;
-    std::erase(letter.alternatives, read);
-    letter.alternatives.insert(letter.alternatives.begin(), letter.code);
-    letter.code = read;
+    if (read != letter.code) ReplaceReading(letter, read);
+  }
+}
+
+void MarksBelowOfPage::Add(std::span<const Symbol> symbols) {
+  for (const Symbol& letter : symbols) {
+    commas_clear_ += letter.mark_below == MarkBelow::kCommaClear;
+    others_clear_ += letter.mark_below == MarkBelow::kOtherClear;
+  }
+}
+
+bool MarksBelowOfPage::PrintsCommas() const {
+  return commas_clear_ >= kFewestCommasClear && commas_clear_ >= kCommasClearOverOthers * others_clear_;
+}
+
+void ReadCommasRunIntoTheirLetters(std::span<Symbol> symbols) {
+  for (Symbol& letter : symbols) {
+    const auto pair = FormsOfMarkBelow(letter.code);
+    if (pair && letter.mark_below == MarkBelow::kHanging && letter.code == pair->second)
+      ReplaceReading(letter, pair->first);
   }
 }
 

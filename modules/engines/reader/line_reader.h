@@ -254,10 +254,30 @@ void ReadPointsReadAsHyphens(const TextLine& line, std::span<Symbol> symbols, co
 // spans about as wide at its foot as at its top is the I. `ink` is the line's blobs; the symbols' boxes are on the
 // page.
 // Writes a Romanian s or t with a comma below, or with a cedilla, as its mark shows it: a cedilla hangs from the
-// letter's foot, or stands below it as a hook about as wide as it is high; a comma stands apart, narrow. A mark apart
-// and wide is left as read. `ink` is the line's blobs; the symbols' boxes are on the page.
+// letter's foot, or stands below it as a hook about as wide as it is high; a comma stands apart, narrow, or tapering
+// into its tail. A mark apart and wide is left as read. Each letter records how its mark stands. `ink` is the line's
+// blobs; the symbols' boxes are on the page.
 void ReadCommasBelowAndCedillasByTheirInk(std::span<Symbol> symbols, std::span<const Blob> ink,
                                           const Alphabet& alphabet);
+
+// The marks under the Romanian s and t of every reading of a page. At 150 dpi the comma below runs into its letter now
+// and then, and hangs from its foot as a cedilla does; the marks that stand apart show which of the two the page
+// prints.
+class MarksBelowOfPage {
+ public:
+  void Add(std::span<const Symbol> symbols);
+  // Whether the page prints commas below: enough of its marks stand clear of their letters as commas, and few of
+  // another shape.
+  bool PrintsCommas() const;
+
+ private:
+  int commas_clear_ = 0;
+  int others_clear_ = 0;
+};
+
+// On a page that prints commas below, a letter read with a cedilla whose mark hangs from its foot is the letter with
+// the comma run into it.
+void ReadCommasRunIntoTheirLetters(std::span<Symbol> symbols);
 void ReadSerifedIsReadAsT(std::span<Symbol> symbols, std::span<const Blob> ink);
 
 // A capital I standing alone as a word between words of letters, "weather.” I do not", is read now and then as the

@@ -258,6 +258,7 @@ class PageReading {
     FindJobs();
     const RECERR result = ReadLines();
     ReadUnpairedGuillemetsAsQuotes();
+    ReadCommasBelowInThePagesForm();
     ReadApostrophesInThePagesForm();
     ReadWornFullStopsOfPage();
     ReadWornLookAlikesOfPage();
@@ -299,6 +300,20 @@ class PageReading {
       const Alphabet& alphabet = zones_[job.zone].alphabet;
       ReadGuillemetsAsOpeningQuotes(job.symbols, alphabet);
       for (Piece& piece : job.pieces) ReadGuillemetsAsOpeningQuotes(piece.symbols, alphabet);
+    }
+  }
+
+  // The marks under the Romanian s and t of every reading of the page tell whether it prints them as commas.
+  void ReadCommasBelowInThePagesForm() {
+    MarksBelowOfPage marks;
+    for (const Job& job : jobs_) {
+      marks.Add(job.symbols);
+      for (const Piece& piece : job.pieces) marks.Add(piece.symbols);
+    }
+    if (!marks.PrintsCommas()) return;
+    for (Job& job : jobs_) {
+      ReadCommasRunIntoTheirLetters(job.symbols);
+      for (Piece& piece : job.pieces) ReadCommasRunIntoTheirLetters(piece.symbols);
     }
   }
 

@@ -1,6 +1,7 @@
 // Tesseract's line recogniser, and the pool that keeps its instances loaded.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ class ResultIterator;
 namespace velmora::reader {
 
 // A character as it was read.
+// The mark under a Romanian s or t, as its ink shows it: standing clear of the letter, a comma, narrow or tapering into
+// its tail, or a mark of another shape; a mark apart by a row or so, which may be a cedilla that the scan cut from its
+// stem; or a mark hanging from the letter's foot, a cedilla or a comma that the scan ran into the letter.
+enum class MarkBelow : uint8_t { kUnseen, kCommaClear, kOtherClear, kNear, kHanging };
+
 struct Symbol {
   char16_t code = 0;
   std::u16string alternatives;  // the likeliest first
@@ -42,6 +48,9 @@ struct Symbol {
   // Set by SettleFullStopsByTail on such a mark whose rows of ink taper from a head into a tip off to one side, as a
   // comma's do where the threshold left no more than a pixel or two of its tail.
   bool tapers = false;
+  // Set by ReadCommasBelowAndCedillasByTheirInk on a letter that Romanian prints with a comma below or a cedilla: how
+  // its mark stands on the ink.
+  MarkBelow mark_below = MarkBelow::kUnseen;
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
