@@ -496,6 +496,43 @@ TEST_F(Grids, ListsOfItemsOfSeveralLinesAreColumns) {
   EXPECT_EQ(state_.columnCuts[1], kNoColumnCut);
   EXPECT_GT(state_.columnTop, 504);
   EXPECT_LT(state_.columnTop, 552);
+
+  // Two lists of short items side by side between two paragraphs, in one block: no gap runs down the whole block, and
+  // the short items leave most of each list's width white, as a table's cells would. Both sides open their rows with
+  // marks: the lists are two columns between the paragraphs.
+  std::vector<RECT> between_prose;
+  int y = 300;
+  const auto paragraph = [&] {
+    for (int row = 0; row < 3; ++row, y += 55) {
+      for (int x = 300; x + 200 <= 2180; x += 230) between_prose.push_back({x, y, x + 200, y + 40});
+    }
+  };
+  paragraph();
+  y += 30;
+  const int list_top = y;
+  constexpr int kItemWidths[] = {220, 150, 300, 180, 260};
+  for (const int width : kItemWidths) {
+    between_prose.push_back({300, y, 335, y + 40});
+    between_prose.push_back({400, y, 400 + width, y + 40});
+    between_prose.push_back({1240, y, 1290, y + 40});
+    between_prose.push_back({1340, y, 1640 - width / 2, y + 40});
+    y += 55;
+  }
+  const int list_bottom = y - 15;
+  y += 30;
+  paragraph();
+  state_.columnCuts.fill(kNoColumnCut);
+  state_.columnTop = state_.columnBottom = kNoColumnCut;
+  found =
+      DecompFindTextColumns(state_, {.rect = {300, 300, 2180, y}, .charHeight = 40, .lineCount = 11}, between_prose);
+  EXPECT_FALSE(found.is_table);
+  EXPECT_GT(state_.columnCuts[0], 700);
+  EXPECT_LT(state_.columnCuts[0], 1240);
+  EXPECT_EQ(state_.columnCuts[1], kNoColumnCut);
+  EXPECT_GT(state_.columnTop, list_top - 30);
+  EXPECT_LE(state_.columnTop, list_top);
+  EXPECT_GE(state_.columnBottom, list_bottom);
+  EXPECT_LT(state_.columnBottom, list_bottom + 30);
 }
 
 // Rows of type whose letters all have one width, set from `lines` at 22 pixels a letter: a box for each run of letters

@@ -1130,7 +1130,10 @@ bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   const std::vector<RECT> runs = DecompInkRuns(state, inside, block.charHeight / kWordSpaceOfCharacter);
   const GapSides sides = SidesOf(WordsByRow(runs), run->white);
   const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
-  if (!indents.empty() && AreMarksBeforeItems(state, block, inside, run->white.end, INT32_MAX)) {
+  // Lists set side by side under a paragraph, or between two, are columns however short their items: the rows on each
+  // side of the white open with marks.
+  const bool list_after = AreMarksBeforeItems(state, block, inside, run->white.end, INT32_MAX);
+  if (list_after && (!indents.empty() || AreMarksBeforeItems(state, block, inside, INT32_MIN / 2, run->white.start))) {
     Valleys found;
     found.gaps.push_back(run->white);
     return AreTextColumnsBetweenLines(state, block, words, found, true);
