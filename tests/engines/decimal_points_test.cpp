@@ -152,7 +152,7 @@ TEST(MinusSigns, AnUnreadBarCloseBeforeAFigureIsItsMinus) {
 }
 
 // Figures 30 pixels high on a baseline at row 130, from column 100, each 18 wide and 7 apart, the ink after them, and
-// a word further on.
+// a word further on. The I's, V's and X's of a list numbered in roman capitals lose their stop so too.
 TEST(ListNumbers, AnUnreadDotCloseAfterTheFiguresOfALinesFirstWordIsItsStop) {
   TextLine line;
   line.spine = {{100, 100, 600, 130}};
@@ -171,6 +171,10 @@ TEST(ListNumbers, AnUnreadDotCloseAfterTheFiguresOfALinesFirstWordIsItsStop) {
       {"a speck", u"1", SolidBlob(122, 129, 123, 130), u"", u"1Word"},
       {"after a letter", u"a", SolidBlob(121, 126, 126, 130), u"", u"aWord"},
       {"after a year", u"1990", SolidBlob(196, 126, 201, 130), u"", u"1990Word"},
+      {"after a roman I", u"I", SolidBlob(121, 126, 126, 130), u"", u"I.Word"},
+      {"after a roman IV", u"IV", SolidBlob(146, 126, 151, 130), u"", u"IV.Word"},
+      {"after a word of capitals", u"IVY", SolidBlob(171, 126, 176, 130), u"", u"IVYWord"},
+      {"after a numeral of other letters", u"LI", SolidBlob(146, 126, 151, 130), u"", u"LIWord"},
       {"beyond the alphabet", u"1", SolidBlob(121, 126, 126, 130), u"0123456789Wdor", u"1Word"},
   };
   for (const auto& c : cases) {

@@ -192,5 +192,39 @@ TEST(RomanNumeralStems, ASmallLAsHighAsTheIAfterAWordOfCapitalsIsAnI) {
   EXPECT_EQ(read(u"", u"Il", kStem), u" Il");
 }
 
+// The mark of a list's item numbered in roman capitals, opening its line, its stop and then its item's text farther
+// off than a word space, with a small l of the I's height for one of its I's ("Ill."), is the numeral; the word "Ill"
+// that opens a sentence, a word space before the next, a small l that stands higher than the I, and a mark without
+// its stop are left as read.
+TEST(RomanNumeralStems, ASmallLAsHighAsTheIOfAListsMarkIsAnI) {
+  constexpr RECT kI{100, 100, 107, 123}, kTallStem{0, 97, 6, 123};
+  const auto read = [&](std::u16string_view mark, int item_gap, bool tall) {
+    std::vector<Symbol> symbols;
+    int x = 100;
+    for (const char16_t code : mark) {
+      const bool stop = code == u'.';
+      RECT box = stop ? RECT{x, 119, x + 4, 123} : RECT{x, kI.top, x + Width(kI), kI.bottom};
+      if (code == u'l' && tall) box.top = kTallStem.top;
+      symbols.push_back({.code = code, .starts_word = symbols.empty(), .box = box});
+      x = box.right + 3;
+    }
+    for (const char16_t code : std::u16string_view(u"Tar")) {
+      const int left = symbols.back().box.right + (code == u'T' ? item_gap : 3);
+      symbols.push_back({.code = code, .starts_word = code == u'T', .box = {left, 100, left + 14, 123}});
+    }
+    ReadSmallLsOfRomanNumeralsAsI(symbols);
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += std::u16string(symbol.starts_word ? u" " : u"") + symbol.code;
+    return codes;
+  };
+  EXPECT_EQ(read(u"Ill.", 60, false), u" III. Tar");
+  EXPECT_EQ(read(u"Il.", 60, false), u" II. Tar");
+  EXPECT_EQ(read(u"XIl.", 60, false), u" XII. Tar");
+  EXPECT_EQ(read(u"Ill.", 8, false), u" Ill. Tar");
+  EXPECT_EQ(read(u"Ill.", 60, true), u" Ill. Tar");
+  EXPECT_EQ(read(u"Ill", 60, false), u" Ill Tar");
+  EXPECT_EQ(read(u"All.", 60, false), u" All. Tar");
+}
+
 }  // namespace
 }  // namespace velmora::reader

@@ -427,6 +427,24 @@ TEST_F(Grids, ListsSideBySideAreColumns) {
   EXPECT_FALSE(found.is_table);
   EXPECT_NEAR(state_.columnCuts[0], 825, 7);
   EXPECT_NEAR(state_.columnCuts[1], 1483, 7);
+  // Three lists drawn at 150 dpi gray in a face of old-style figures, numbered, numbered in parentheses and lettered,
+  // the boxes as the segmentation gave them: the first list's marks, "1." to "5." as high as a small letter, leave
+  // too little ink for a valley of their own before its items, and the first gap of the block is the gutter after
+  // the list. The block is still three lists.
+  const std::vector<RECT> narrow_marks{
+      {400, 500, 625, 544},   {928, 501, 973, 540},   {1027, 501, 1271, 544}, {1655, 501, 1883, 534},
+      {1555, 502, 1597, 534}, {301, 513, 323, 534},   {400, 559, 649, 592},   {928, 559, 977, 598},
+      {1027, 559, 1281, 592}, {1655, 559, 1803, 602}, {1555, 561, 1586, 592}, {301, 571, 327, 592},
+      {401, 617, 684, 660},   {928, 617, 973, 657},   {1554, 617, 1584, 650}, {1654, 617, 1776, 650},
+      {1028, 618, 1329, 660}, {301, 629, 323, 657},   {400, 675, 479, 708},   {928, 675, 977, 715},
+      {1655, 675, 1883, 708}, {1028, 677, 1108, 718}, {1555, 677, 1592, 707}, {301, 688, 327, 714},
+      {401, 733, 585, 766},   {928, 733, 974, 773},   {1027, 733, 1098, 766}, {1655, 733, 2012, 776},
+      {1555, 734, 1586, 765}, {301, 746, 324, 773}};
+  state_.columnCuts.fill(kNoColumnCut);
+  const TextColumns numbered = DecompFindTextColumns(state_, {.charHeight = 36, .lineCount = 5}, narrow_marks);
+  EXPECT_FALSE(numbered.is_table);
+  EXPECT_NEAR(state_.columnCuts[0], 804, 7);
+  EXPECT_NEAR(state_.columnCuts[1], 1441, 7);
 }
 
 // Three lists side by side drawn at 300 dpi, lettered, in roman numerals and numbered in roman capitals, their items
@@ -478,6 +496,43 @@ TEST_F(Grids, ListsOfItemsOfSeveralLinesAreColumns) {
   EXPECT_EQ(state_.columnCuts[1], kNoColumnCut);
   EXPECT_GT(state_.columnTop, 504);
   EXPECT_LT(state_.columnTop, 552);
+
+  // Two lists of short items side by side between two paragraphs, in one block: no gap runs down the whole block, and
+  // the short items leave most of each list's width white, as a table's cells would. Both sides open their rows with
+  // marks: the lists are two columns between the paragraphs.
+  std::vector<RECT> between_prose;
+  int y = 300;
+  const auto paragraph = [&] {
+    for (int row = 0; row < 3; ++row, y += 55) {
+      for (int x = 300; x + 200 <= 2180; x += 230) between_prose.push_back({x, y, x + 200, y + 40});
+    }
+  };
+  paragraph();
+  y += 30;
+  const int list_top = y;
+  constexpr int kItemWidths[] = {220, 150, 300, 180, 260};
+  for (const int width : kItemWidths) {
+    between_prose.push_back({300, y, 335, y + 40});
+    between_prose.push_back({400, y, 400 + width, y + 40});
+    between_prose.push_back({1240, y, 1290, y + 40});
+    between_prose.push_back({1340, y, 1640 - width / 2, y + 40});
+    y += 55;
+  }
+  const int list_bottom = y - 15;
+  y += 30;
+  paragraph();
+  state_.columnCuts.fill(kNoColumnCut);
+  state_.columnTop = state_.columnBottom = kNoColumnCut;
+  found =
+      DecompFindTextColumns(state_, {.rect = {300, 300, 2180, y}, .charHeight = 40, .lineCount = 11}, between_prose);
+  EXPECT_FALSE(found.is_table);
+  EXPECT_GT(state_.columnCuts[0], 700);
+  EXPECT_LT(state_.columnCuts[0], 1240);
+  EXPECT_EQ(state_.columnCuts[1], kNoColumnCut);
+  EXPECT_GT(state_.columnTop, list_top - 30);
+  EXPECT_LE(state_.columnTop, list_top);
+  EXPECT_GE(state_.columnBottom, list_bottom);
+  EXPECT_LT(state_.columnBottom, list_bottom + 30);
 }
 
 // Rows of type whose letters all have one width, set from `lines` at 22 pixels a letter: a box for each run of letters

@@ -3449,13 +3449,19 @@ void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& 
 
 void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   constexpr std::ptrdiff_t kLongestListNumber = 3;  // figures
+  constexpr std::ptrdiff_t kLongestRomanMark = 4;   // capitals, as "VIII"
+  constexpr std::u16string_view kRomanMarkLetters = u"IVX";
   if (line.size <= 0 || symbols.empty() || !alphabet.Allows(u'.')) return;
   const auto word_end =
       std::find_if(symbols.begin() + 1, symbols.end(), [](const Symbol& symbol) { return symbol.starts_word; });
   const std::ptrdiff_t figures = std::distance(symbols.begin(), word_end);
-  if (figures > kLongestListNumber ||
-      !std::all_of(symbols.begin(), word_end, [](const Symbol& symbol) { return isdigit_uni(symbol.code); }))
-    return;
+  const bool number = figures <= kLongestListNumber && std::all_of(symbols.begin(), word_end, [](const Symbol& symbol) {
+                        return isdigit_uni(symbol.code);
+                      });
+  const bool roman = figures <= kLongestRomanMark && std::all_of(symbols.begin(), word_end, [&](const Symbol& symbol) {
+                       return IsIn(kRomanMarkLetters, symbol.code);
+                     });
+  if (!number && !roman) return;
   Symbol& last = symbols[static_cast<size_t>(figures - 1)];
   if (IsEmpty(last.box)) return;
   const RECT ink = InkWithoutSeparators(line, last);
@@ -3556,6 +3562,20 @@ size_t DropPiecesOfLettersReadAsI(const TextLine& line, std::vector<Symbol>& sym
   return dropped;
 }
 
+namespace {
+
+// Whether the letters of the line's first word, up to `end`, are the mark of a list's item: a stop or a closing
+// parenthesis closes them, and the item's text stands farther off than a word space, as the mark's indent sets it.
+bool OpensAListItem(std::span<const Symbol> symbols, size_t end) {
+  if (end + 1 >= symbols.size() || end == 0) return false;
+  const Symbol &closing = symbols[end], &item = symbols[end + 1], &letter = symbols[end - 1];
+  if (closing.starts_word || (closing.code != u'.' && closing.code != u')') || !item.starts_word) return false;
+  if (IsEmpty(closing.box) || IsEmpty(item.box) || IsEmpty(letter.box)) return false;
+  return item.box.left - closing.box.right >= Height(letter.box);
+}
+
+}  // namespace
+
 void ReadSmallLsOfRomanNumeralsAsI(std::vector<Symbol>& symbols) {
   constexpr int kSlack = 1;  // pixels by which the stem's box may differ from the I's
   const auto is_capitals = [&](size_t first, size_t end) {
@@ -3567,14 +3587,18 @@ void ReadSmallLsOfRomanNumeralsAsI(std::vector<Symbol>& symbols) {
     Symbol& stem = symbols[i];
     if (stem.code != u'l' || IsEmpty(stem.box)) continue;
     const auto [first, end] = LettersOfWordAt(symbols, i);
-    if (first == 0) continue;
-    const auto [before, before_end] = LettersOfWordAt(symbols, first - 1);
-    if (!is_capitals(before, before_end)) continue;
+    if (first == 0) {
+      if (!OpensAListItem(symbols, end)) continue;
+    } else {
+      const auto [before, before_end] = LettersOfWordAt(symbols, first - 1);
+      if (!is_capitals(before, before_end)) continue;
+    }
     bool numeral = true, beside_an_i = false;
     for (size_t k = first; k < end; ++k) {
       if (k == i) continue;
       const Symbol& other = symbols[k];
-      numeral = numeral && IsIn(kRomanNumeralLetters, other.code);
+      // Another small l of the word may be another I read so: "Ill." for "III.".
+      numeral = numeral && (IsIn(kRomanNumeralLetters, other.code) || other.code == u'l');
       beside_an_i = beside_an_i || (other.code == u'I' && std::abs(other.box.top - stem.box.top) <= kSlack &&
                                     std::abs(other.box.bottom - stem.box.bottom) <= kSlack);
     }

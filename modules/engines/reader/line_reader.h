@@ -190,8 +190,10 @@ void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& 
 
 // A roman numeral after a word of capitals, as a plate's title is set ("PLATE II."), is read with a small l for one of
 // its I's ("PLATE Il."). A small l stands higher than the capitals in most faces; one that stands as high as an I of
-// its word, among letters that all make numerals, is that I. A word in small letters, or after one, is left as read:
-// no numeral is made of "Ill".
+// its word, among letters that all make numerals, is that I. So is the mark of a list's item numbered in roman
+// capitals, which opens its line closed by a stop or a parenthesis, its item's text farther off than a word space:
+// "Ill." for "III.". A word in small letters, or after one, is left as read, and so is a line's first word that no
+// item's text follows apart: no numeral is made of the word "Ill".
 void ReadSmallLsOfRomanNumeralsAsI(std::vector<Symbol>& symbols);
 
 // Old-style figures stand at the height of small letters, and the 3, 5, 7 and 9 reach below the baseline as a tail
@@ -343,9 +345,10 @@ void ReadMarksLeftOutAtTheLineEnd(const TextLine& line, std::vector<Symbol>& sym
 void DropPointsWithoutInkBetweenFigures(const TextLine& line, std::vector<Symbol>& symbols);
 
 // Shown the number of a list's item alone, as its own stretch of the line or its own cell, the recogniser now and then
-// leaves out the stop after it and reads "1." as "1". A solid dot on the baseline close after the last figure of a
-// line's first word of a few figures, which no other symbol's box takes in, is that stop, where the zone's alphabet
-// holds it. The figure's box gives the dot back. The symbols' boxes are on the page.
+// leaves out the stop after it and reads "1." as "1", and "I." of a list numbered in roman capitals as "I". A solid dot
+// on the baseline close after the last figure of a line's first word of a few figures, or of a numeral of a few I's,
+// V's and X's, which no other symbol's box takes in, is that stop, where the zone's alphabet holds it. The figure's
+// box gives the dot back. The symbols' boxes are on the page.
 void ReadStopsOfListNumbersLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A list's mark "(c)" or "(a)" that opens a line before a word, read as a copyright or an at sign with or without one

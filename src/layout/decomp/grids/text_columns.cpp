@@ -1130,7 +1130,10 @@ bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   const std::vector<RECT> runs = DecompInkRuns(state, inside, block.charHeight / kWordSpaceOfCharacter);
   const GapSides sides = SidesOf(WordsByRow(runs), run->white);
   const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
-  if (!indents.empty() && AreMarksBeforeItems(state, block, inside, run->white.end, INT32_MAX)) {
+  // Lists set side by side under a paragraph, or between two, are columns however short their items: the rows on each
+  // side of the white open with marks.
+  const bool list_after = AreMarksBeforeItems(state, block, inside, run->white.end, INT32_MAX);
+  if (list_after && (!indents.empty() || AreMarksBeforeItems(state, block, inside, INT32_MIN / 2, run->white.start))) {
     Valleys found;
     found.gaps.push_back(run->white);
     return AreTextColumnsBetweenLines(state, block, words, found, true);
@@ -1385,10 +1388,14 @@ bool AreMarksBeforeItems(const DECOMPSTATE& state, const DECOMPBLOCK& block, std
 bool AreListsSideBySide(DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, const Valleys& found,
                         const Valleys& apart, std::span<const ColumnGap> lists_after) {
   constexpr ColumnGap kBlockStart{INT32_MIN / 2, INT32_MIN / 4};  // wider than any gap, and before the block
-  if (apart.gaps.empty() || std::ssize(apart.gaps) > kMaxColumnCuts || found.gaps.size() <= apart.gaps.size() ||
-      !IsColumnOfListMarks(state, block, words, kBlockStart, found.gaps.front())) {
+  if (apart.gaps.empty() || std::ssize(apart.gaps) > kMaxColumnCuts || found.gaps.size() <= apart.gaps.size()) {
     return false;
   }
+  // Narrow marks, "1." to "5." in old-style figures, leave too little ink before the white after them for a valley of
+  // their own, and the first gap found is then the gutter after the first list: its marks still open its rows.
+  const bool first_is_a_list = IsColumnOfListMarks(state, block, words, kBlockStart, found.gaps.front()) ||
+                               AreMarksBeforeItems(state, block, words, kBlockStart.start, apart.gaps.front().start);
+  if (!first_is_a_list) return false;
   const auto followed_by_a_list = [&](size_t i) {
     const ColumnGap& gap = apart.gaps[i];
     const int end = i + 1 < apart.gaps.size() ? apart.gaps[i + 1].start : INT32_MAX;
