@@ -88,45 +88,39 @@ RECERR EraseCheckerDiscs(CImage& image) {
   const auto black = [&](int x, int y) -> int {
     return x >= 0 && y >= 0 && x < width && y < height && IsBitSet(original.data() + row_bytes * y, x);
   };
-  const size_t pixels = static_cast<size_t>(width) * height;
-  // The black pixels and the pairs of them, side by side or one above the other, in the first `side` pixels of a row
-  // from each x. A pair at a square's right or bottom edge whose other pixel lies beyond it counts too: a stroke that
-  // reaches just into the square.
-  std::vector<uint8_t> blacks_along(pixels), pairs_along(pixels);
+  // The squares of checkerboard, by their top left corner, made when the first is found. Down each column run the sums
+  // of the black pixels and of the pairs of them, side by side or one above the other, in the first `side` pixels of
+  // the last `side` rows from each x, which are kept in a ring. A pair at a square's right or bottom edge whose other
+  // pixel lies beyond it counts too: a stroke that reaches just into the square.
+  const int least = kCheckerBlackSixteenths * side * side / 16;
+  std::vector<uint8_t> squares;
   {
-    std::vector<uint8_t> blacks(width), pairs(width);
+    const size_t ring = static_cast<size_t>(side) * width;
+    std::vector<uint8_t> blacks_along(ring), pairs_along(ring), blacks(width), pairs(width);
+    std::vector<int> blacks_down(width), pairs_down(width);
     for (int y = 0; y < height; ++y) {
+      uint8_t* blacks_of_row = blacks_along.data() + static_cast<size_t>(y % side) * width;
+      uint8_t* pairs_of_row = pairs_along.data() + static_cast<size_t>(y % side) * width;
+      for (int x = 0; x + side <= width; ++x) {
+        blacks_down[x] -= blacks_of_row[x];
+        pairs_down[x] -= pairs_of_row[x];
+      }
       for (int x = 0; x < width; ++x) {
         blacks[x] = static_cast<uint8_t>(black(x, y));
         pairs[x] = blacks[x] && (black(x + 1, y) || black(x, y + 1));
       }
-      SumAlongRow(blacks.data(), width, side, blacks_along.data() + static_cast<size_t>(y) * width);
-      SumAlongRow(pairs.data(), width, side, pairs_along.data() + static_cast<size_t>(y) * width);
-    }
-  }
-  // The squares of checkerboard, by their top left corner.
-  const int least = kCheckerBlackSixteenths * side * side / 16;
-  std::vector<uint8_t> squares(pixels);
-  std::vector<int> blacks_down(width), pairs_down(width);
-  bool any = false;
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x + side <= width; ++x) {
-      const size_t index = static_cast<size_t>(y) * width + x;
-      blacks_down[x] += blacks_along[index];
-      pairs_down[x] += pairs_along[index];
-      if (y >= side) {
-        blacks_down[x] -= blacks_along[index - static_cast<size_t>(side) * width];
-        pairs_down[x] -= pairs_along[index - static_cast<size_t>(side) * width];
+      SumAlongRow(blacks.data(), width, side, blacks_of_row);
+      SumAlongRow(pairs.data(), width, side, pairs_of_row);
+      for (int x = 0; x + side <= width; ++x) {
+        blacks_down[x] += blacks_of_row[x];
+        pairs_down[x] += pairs_of_row[x];
+        if (y + 1 < side || blacks_down[x] < least || pairs_down[x] > 0) continue;
+        if (squares.empty()) squares.resize(static_cast<size_t>(width) * height);
+        squares[static_cast<size_t>(y + 1 - side) * width + x] = 1;
       }
-      if (y + 1 < side) continue;
-      const bool square = blacks_down[x] >= least && pairs_down[x] == 0;
-      squares[static_cast<size_t>(y + 1 - side) * width + x] = square;
-      any = any || square;
     }
   }
-  if (!any) return REC_OK;
-  blacks_along = {};
-  pairs_along = {};
+  if (squares.empty()) return REC_OK;
   // The pixels within a disc's reach of a square: its top left corner lies up to the side and the reach before them.
   const int reach = kDiscReachSides * side;
   const std::vector<uint8_t> near = NearAny(squares, width, height, side - 1 + reach, reach);
