@@ -1840,6 +1840,43 @@ TEST(Despeckle, TheDiscsOfAFineScreensBeatGoAndThePrintOnThemStays) {
   EXPECT_LT(tint_black, tint / 10);
 }
 
+// The same discs on a page of prose, which is no dithered page: the despeckle's filters take specks and leave dense
+// textures, and the discs, as large as letters, stayed to be read as rows of them.
+TEST(Despeckle, TheDiscsOfAFineScreensBeatGoFromAPageOfProse) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  constexpr double kPeriod = kDpi / 150.0, kTone = 0.4, kAngle = M_PI / 4;
+  PagePainter text(6 * kDpi, 5 * kDpi, kDpi);
+  text.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, 3 * kDpi}, Prose(400, 2), {.points = 11});
+  const RECT box{kDpi / 4, 13 * kDpi / 4, 6 * kDpi - kDpi / 4, 19 * kDpi / 4};
+  text.Paragraph({box.left + kDpi / 8, box.top + kDpi / 6, box.right, box.bottom}, Prose(30, 3), {.points = 11});
+  const Picture& letters = text.Pixels();
+  Picture page = letters;
+  ForEachCell(box, [&](int x, int y) {
+    const double along = x * std::cos(kAngle) + y * std::sin(kAngle),
+                 across = y * std::cos(kAngle) - x * std::sin(kAngle);
+    const double spot = (std::cos(2 * M_PI * along / kPeriod) + std::cos(2 * M_PI * across / kPeriod)) / 4 + 0.5;
+    if (spot > 1 - kTone) page.At(x, y) = 0;
+  });
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ASSERT_FALSE(CheckHalftonePage(*image).whole_page);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+  const Picture despeckled = ToPicture(*image);
+  ASSERT_EQ(despeckled.width, page.width);
+  int tint = 0, tint_black = 0, ink = 0, ink_black = 0;
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    const bool black = despeckled.At(x, y) < 128;
+    if (letters.At(x, y) < 128) {
+      ++ink, ink_black += black;
+    } else if (page.At(x, y) < 128) {
+      ++tint, tint_black += black;
+    }
+  });
+  EXPECT_LT(tint_black, tint / 20);
+  EXPECT_GT(ink_black, 19 * ink / 20);
+}
+
 // A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much
 // bare texture as one of a light gray letter, but the rules run on for inches one or two blocks thin, and the page is
 // no dithered one; blurred, its print came out bold and the dots joined into bars where the threshold rose. Letters
