@@ -16,6 +16,7 @@
 #include "core/tunables/by_name.h"
 #include "core/tunables/tunable.h"
 #include "imaging/despeckle/broken_strokes.h"
+#include "imaging/despeckle/checker_discs.h"
 #include "imaging/despeckle/cloud_area.h"
 #include "imaging/despeckle/detectors.h"
 #include "imaging/despeckle/dotted_rules.h"
@@ -1736,10 +1737,11 @@ TEST(Despeckle, AScreenAtALowResolutionLeavesNoDotsInItsTint) {
   const StartedLibrary library;
   constexpr int kDpi = 200;
   struct Case {
-    double lpi, tone;
+    double lpi, tone, degrees;
   };
-  for (const auto& [lpi, tone] : {Case{85, 0.3}, Case{100, 0.25}}) {
-    const double period = kDpi / lpi;
+  for (const auto& [lpi, tone, degrees] :
+       {Case{85, 0.3, 0}, Case{100, 0.25, 0}, Case{150, 0.3, 45}, Case{133, 0.4, 45}}) {
+    const double period = kDpi / lpi, angle = degrees * M_PI / 180;
     PagePainter text(4 * kDpi, 3 * kDpi, kDpi);
     text.Paragraph({kDpi / 4, kDpi / 4, 4 * kDpi - kDpi / 4, kDpi}, Prose(60, 2), {.points = 10});
     const RECT box{kDpi / 4, 3 * kDpi / 2, 4 * kDpi - kDpi / 4, 3 * kDpi / 2 + kDpi / 2};
@@ -1747,7 +1749,9 @@ TEST(Despeckle, AScreenAtALowResolutionLeavesNoDotsInItsTint) {
     const Picture& letters = text.Pixels();
     Picture page = letters;
     ForEachCell(box, [&](int x, int y) {
-      const double spot = (std::cos(2 * M_PI * x / period) + std::cos(2 * M_PI * y / period)) / 4 + 0.5;
+      const double along = x * std::cos(angle) + y * std::sin(angle),
+                   across = y * std::cos(angle) - x * std::sin(angle);
+      const double spot = (std::cos(2 * M_PI * along / period) + std::cos(2 * M_PI * across / period)) / 4 + 0.5;
       if (spot > 1 - tone) page.At(x, y) = 0;
     });
     const int rule = box.bottom + kDpi / 8;
@@ -1778,12 +1782,99 @@ TEST(Despeckle, AScreenAtALowResolutionLeavesNoDotsInItsTint) {
         ++tint, tint_black += black;
       }
     });
-    const std::string what = std::to_string(static_cast<int>(lpi)) + " lines";
+    const std::string what =
+        std::to_string(static_cast<int>(lpi)) + " lines at " + std::to_string(static_cast<int>(degrees)) + " degrees";
     // The edges of the box keep a few dots, for the pepper filter that follows.
     EXPECT_LT(tint_black, tint / 40) << what;
     EXPECT_GT(ink_black, 9 * ink / 10) << what;
     EXPECT_GT(ruled_black, 9 * ruled / 10) << what;
   }
+}
+
+// A screen of 150 lines at 45 degrees scanned at 200 dpi shows its tint as discs of checkerboard in a lattice of 16
+// pixels, read as rows of letters whatever the threshold. The discs go; the words on the tint and a hairline that runs
+// at a slant through it stay, and light print that an ordered dither draws as a checkerboard beside it keeps every
+// pixel.
+TEST(Despeckle, TheDiscsOfAFineScreensBeatGoAndThePrintOnThemStays) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  constexpr double kPeriod = kDpi / 150.0, kTone = 0.3, kAngle = M_PI / 4;
+  PagePainter text(4 * kDpi, 3 * kDpi, kDpi);
+  const RECT box{kDpi / 4, kDpi / 4, 4 * kDpi - kDpi / 4, 3 * kDpi / 2};
+  text.Paragraph({box.left + kDpi / 8, box.top + kDpi / 6, box.right, box.bottom}, Prose(12, 3), {.points = 11});
+  Picture page = text.Pixels();
+  for (int x = box.left + kDpi / 2; x < box.left + kDpi; ++x) page.At(x, box.bottom - 10 - (x - box.left) / 4) = 0;
+  const Picture print = page;
+  ForEachCell(box, [&](int x, int y) {
+    const double along = x * std::cos(kAngle) + y * std::sin(kAngle),
+                 across = y * std::cos(kAngle) - x * std::sin(kAngle);
+    const double spot = (std::cos(2 * M_PI * along / kPeriod) + std::cos(2 * M_PI * across / kPeriod)) / 4 + 0.5;
+    if (spot > 1 - kTone) page.At(x, y) = 0;
+  });
+  PagePainter light(4 * kDpi, 3 * kDpi, kDpi);
+  light.Paragraph({kDpi / 4, 7 * kDpi / 4, 4 * kDpi - kDpi / 4, 3 * kDpi}, Prose(40, 5), {.points = 16, .gray = 128});
+  Picture dithered = light.Pixels();
+  DitherToBlackAndWhite(dithered, Dither::kOrdered);
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    if (dithered.At(x, y) == 0) page.At(x, y) = 0;
+  });
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ASSERT_EQ(EraseCheckerDiscs(*image), REC_OK);
+  const Picture erased = ToPicture(*image);
+  int tint = 0, tint_black = 0, print_pixels = 0, print_lost = 0, dither_lost = 0;
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    const bool black = erased.At(x, y) < 128;
+    if (print.At(x, y) < 128) {
+      ++print_pixels, print_lost += !black;
+    } else if (dithered.At(x, y) == 0) {
+      dither_lost += !black;
+    } else if (page.At(x, y) < 128 && Contains(box, POINT{x, y})) {
+      ++tint, tint_black += black;
+    }
+  });
+  // The tips of serifs, a pixel or two that touch their stems at a corner alone within a disc, go with it.
+  EXPECT_LT(print_lost, print_pixels / 500);
+  EXPECT_EQ(dither_lost, 0);
+  EXPECT_GT(tint, 0);
+  // A few pixels that touch the letters stay with them.
+  EXPECT_LT(tint_black, tint / 10);
+}
+
+// The same discs on a page of prose, which is no dithered page: the despeckle's filters take specks and leave dense
+// textures, and the discs, as large as letters, stayed to be read as rows of them.
+TEST(Despeckle, TheDiscsOfAFineScreensBeatGoFromAPageOfProse) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  constexpr double kPeriod = kDpi / 150.0, kTone = 0.4, kAngle = M_PI / 4;
+  PagePainter text(6 * kDpi, 5 * kDpi, kDpi);
+  text.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, 3 * kDpi}, Prose(400, 2), {.points = 11});
+  const RECT box{kDpi / 4, 13 * kDpi / 4, 6 * kDpi - kDpi / 4, 19 * kDpi / 4};
+  text.Paragraph({box.left + kDpi / 8, box.top + kDpi / 6, box.right, box.bottom}, Prose(30, 3), {.points = 11});
+  const Picture& letters = text.Pixels();
+  Picture page = letters;
+  ForEachCell(box, [&](int x, int y) {
+    const double along = x * std::cos(kAngle) + y * std::sin(kAngle),
+                 across = y * std::cos(kAngle) - x * std::sin(kAngle);
+    const double spot = (std::cos(2 * M_PI * along / kPeriod) + std::cos(2 * M_PI * across / kPeriod)) / 4 + 0.5;
+    if (spot > 1 - kTone) page.At(x, y) = 0;
+  });
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ASSERT_FALSE(CheckHalftonePage(*image).whole_page);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+  const Picture despeckled = ToPicture(*image);
+  ASSERT_EQ(despeckled.width, page.width);
+  int tint = 0, tint_black = 0, ink = 0, ink_black = 0;
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    const bool black = despeckled.At(x, y) < 128;
+    if (letters.At(x, y) < 128) {
+      ++ink, ink_black += black;
+    } else if (page.At(x, y) < 128) {
+      ++tint, tint_black += black;
+    }
+  });
+  EXPECT_LT(tint_black, tint / 20);
+  EXPECT_GT(ink_black, 19 * ink / 20);
 }
 
 // A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much

@@ -11,6 +11,7 @@
 #include "imaging/binarize/histograms.h"
 #include "imaging/binarize/threshold.h"
 #include "imaging/bwres/low_resolution.h"
+#include "imaging/despeckle/checker_discs.h"
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/despeckle/work_images.h"
 #include "imaging/filters/pixel_counts.h"
@@ -128,6 +129,17 @@ RECERR BlurAndBinarize(const CImage& image, CImage& result) {
 
 RECERR DensityBinarize(const CImage* image, CImage* result, int window, bool enlarge) {
   if (image->GetBitsPerPixel() != 1) return SetImgErrorCode(API_PARAMETER_ERR);
+  // The discs of a fine screen's beat are as coarse as letters, which no window evens out: they go first.
+  CImage screened;
+  if (!screened.Create(image->GetSize(), image->GetResolution(), 1)) return GetImgErrorCode();
+  {
+    const ImageReadLock reading(*image);
+    const ImageWriteLock writing(screened);
+    if (!reading || !writing) return GetImgErrorCode();
+    for (int y = 0; y < image->Height(); ++y) std::copy_n(image->Row(y), image->RowBytes(), screened.Row(y));
+  }
+  RETURN_IF_FAILED(EraseCheckerDiscs(screened));
+  image = &screened;
   CImage gray;
   GradientOutcome outcome;
   if (window != kFineWindow) {

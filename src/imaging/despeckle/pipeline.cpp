@@ -8,6 +8,7 @@
 #include "image/image_rows.h"
 #include "imaging/bwres/low_resolution.h"
 #include "imaging/despeckle/broken_strokes.h"
+#include "imaging/despeckle/checker_discs.h"
 #include "imaging/despeckle/dark_screens.h"
 #include "imaging/despeckle/despeckle.h"
 #include "imaging/despeckle/despeckle_settings.h"
@@ -339,6 +340,8 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     const bool screened =
         halftone.screens && (HasScreenedArea(*halftone.screens) || HasWideScreenNearPrint(*halftone.screens));
     if (check_halftone && !despeckle && dark_screens.empty() && !screened && !halftone.lone_dot_screen) return REC_OK;
+    // The discs of a fine screen's beat, which no filter below takes for specks.
+    RETURN_IF_FAILED(EraseCheckerDiscs(*image));
     // The pepper step and the filters take the lone dots of light dithered rules with the specks.
     const ImagePtr original = image->Copy();
     bool found = false;
