@@ -3776,6 +3776,61 @@ TEST_F(Decomposition, ReadsEachEntryOfAContentsListWithItsPageAcrossItsLeader) {
   }
 }
 
+// A contents list scanned at 150 dpi gray off a page speckled with dust: its leaders run in the type's full stops
+// from each entry to its page number, flush right. The dust lies as thick round the numbers as anywhere off the
+// lines, and the numbers, far from the letters of their entries, were erased with it, as were the leader's dots that
+// dust fell on: the entries were read without their pages, or the numbers as a column of their own. Each number is
+// read in its entry's zone.
+TEST_F(Decomposition, TheNumbersOfAContentsListOnADustyPageAreReadWithTheirEntries) {
+  const char* const titles[] = {"An index of ships",
+                                "The harbour board and its pilots",
+                                "The lights along the bar",
+                                "Dues paid by ships",
+                                "The channel and its depth",
+                                "Masters who had not paid",
+                                "The upper room",
+                                "The tug and its crew"};
+  const TextStyle style{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 10};
+  constexpr int kLeft = 340, kRight = 2250, kTop = 500, kPitch = 66;
+  PagePainter painter(2550, 3300);
+  std::vector<std::pair<RECT, RECT>> rows;
+  for (int row = 0; row < std::ssize(titles); ++row) {
+    const int baseline = kTop + row * kPitch;
+    const RECT entry = painter.Line(kLeft, baseline, "1." + std::to_string(row + 1) + " " + titles[row], style);
+    const std::string number = std::to_string(4 + 15 * row);
+    const RECT page_number = painter.Line(kRight - painter.TextWidth(number, style), baseline, number, style);
+    const int dot = painter.TextWidth(". ", style);
+    for (int x = entry.right + 10 + painter.TextWidth(" ", style); x + dot < page_number.left - 20; x += dot) {
+      painter.Line(x, baseline, ".", style);
+    }
+    rows.push_back({entry, page_number});
+  }
+  const struct {
+    double share;  // of the pixels where a speck of dust starts
+    int side;
+  } dusts[] = {{0.0005, 3}, {0.0005, 4}, {0.0008, 4}};
+  for (const auto& [share, side] : dusts) {
+    SCOPED_TRACE(testing::Message() << "specks of " << side << " at " << share);
+    // Box-meaned to 150 dpi gray, as a scanner gives it.
+    const Picture full = WithPepper(painter.Pixels(), share, side);
+    Picture scan(full.width / 2, full.height / 2);
+    for (int y = 0; y < scan.height; ++y) {
+      for (int x = 0; x < scan.width; ++x) {
+        scan.At(x, y) = static_cast<uint8_t>((full.At(2 * x, 2 * y) + full.At(2 * x + 1, 2 * y) +
+                                              full.At(2 * x, 2 * y + 1) + full.At(2 * x + 1, 2 * y + 1)) /
+                                             4);
+      }
+    }
+    auto page = PageWith(ToImage(scan, 8, 150));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    for (const auto& [entry, number] : rows) {
+      EXPECT_GE(ZoneOf(*page, entry), 0);
+      EXPECT_EQ(ZoneOf(*page, entry), ZoneOf(*page, number)) << "the entry at " << entry.top;
+    }
+  }
+}
+
 // A contents list set with white and no leaders: the titles at the left, their page numbers flush right five inches
 // and more away, under a paragraph or alone on the page. Each title is read in one zone with its page number, which
 // is no column of its own.
