@@ -151,6 +151,98 @@ TEST_P(Columns, AreZonedApartAndInReadingOrder) {
 }
 INSTANTIATE_TEST_SUITE_P(, Columns, testing::Combine(testing::Values(1, 2, 3), testing::Values(200, 300, 400)));
 
+// A short page of two justified columns 3 mm apart under a title, a head over each column and a paragraph across
+// the page below them, drawn at 600 dpi and read as a gray scan of 150. The columns melt into one block that is cut
+// at the gutter later; the heads stood apart from the columns, and the right one, beside the run of the title and
+// the left head, was joined to the left one as a row of a table and read beside it, before the left column.
+TEST_F(Decomposition, HeadsOverColumnsANarrowGutterApartUnderATitleAreReadEachOverItsColumn) {
+  // In pixels at 300 dpi, the page's resolution once it is read; drawn at twice that.
+  constexpr int kScale = 2, kMean = 2 * kScale;
+  constexpr int kLeft = 220, kRight = 2330, kGutter = 35, kPitch = 58, kLines = 16;
+  constexpr int kTitleBaseline = 198, kHeadBaseline = 342, kFirstBaseline = 415, kBelowGap = 121;
+  constexpr int kColumn = (kRight - kLeft - kGutter) / 2, kFirstWord = 8;
+  const std::string kProse =
+      "the harbour board met on the first monday of each month in the upper room of the custom house and heard the "
+      "pilots report on the depth of the channel and the state of the lights along the outer bar while the clerk read "
+      "out the dues that each ship had paid since the last meeting and the masters who had not";
+  const char* const font = "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
+  const TextStyle title{.font = font, .points = 15.36}, head{.font = font, .points = 13.44};
+  const TextStyle body{.font = font, .points = 10.08};
+  std::istringstream prose(kProse);
+  const std::vector<std::string> once{std::istream_iterator<std::string>(prose), {}};
+  std::vector<std::string> text;
+  for (int turn = 0; turn < 8; ++turn) text.insert(text.end(), once.begin(), once.end());
+
+  PagePainter painter(2550 * kScale, 3300 * kScale, 300 * kScale);
+  const auto line_at = [&](int x, int baseline, std::string_view words, const TextStyle& style) {
+    painter.Line(x * kScale, baseline * kScale, words, style);
+  };
+  // Sets the words that fit on a line from `left`, spread so that the last one ends at the measure unless the line
+  // ends its paragraph, and returns the index of the first word left over.
+  const auto set_line = [&](std::span<const std::string> words, size_t next, int left, int baseline, int measure,
+                            bool last) {
+    const double space = painter.TextWidth(" ", body) / double{kScale};
+    std::vector<std::string_view> line;
+    double ink = 0;
+    for (; next < words.size(); ++next) {
+      const double width = painter.TextWidth(words[next], body) / double{kScale};
+      if (!line.empty() && ink + width + space * static_cast<double>(line.size()) > measure) break;
+      line.push_back(words[next]);
+      ink += width;
+    }
+    const double gap = last || line.size() < 2 ? space : (measure - ink) / static_cast<double>(line.size() - 1);
+    double x = left * kScale;
+    for (const std::string_view word : line) {
+      painter.Line(static_cast<int>(std::lround(x)), baseline * kScale, word, body);
+      x += painter.TextWidth(word, body) + gap * kScale;
+    }
+    return next;
+  };
+  line_at(kLeft, kTitleBaseline, "The harbour at Lindsey", title);
+  size_t next_word = kFirstWord;
+  std::array<size_t, 2> heads{};
+  for (const int side : {0, 1}) {
+    const int left = kLeft + side * (kColumn + kGutter);
+    heads[side] = painter.Words().size();
+    line_at(left, kHeadBaseline, side == 0 ? "Pilots" : "Dues", head);
+    for (int line = 0; line < kLines; ++line) {
+      next_word = set_line(text, next_word, left, kFirstBaseline + line * kPitch, kColumn, line == kLines - 1);
+    }
+  }
+  const std::vector<std::string> across(text.begin() + 5, text.begin() + 45);
+  for (size_t line = 0, next = 0; next < across.size(); ++line) {
+    const int baseline = kFirstBaseline + (kLines - 1) * kPitch + kBelowGap + static_cast<int>(line) * kPitch;
+    next = set_line(across, next, kLeft, baseline, kRight - kLeft, true);
+  }
+
+  // Box-meaned to 150 dpi gray, as a scanner gives it.
+  const Picture& full = painter.Pixels();
+  Picture scan(full.width / kMean, full.height / kMean);
+  for (int y = 0; y < scan.height; ++y) {
+    for (int x = 0; x < scan.width; ++x) {
+      int sum = 0;
+      for (int v = 0; v < kMean; ++v) {
+        for (int u = 0; u < kMean; ++u) sum += full.At(kMean * x + u, kMean * y + v);
+      }
+      scan.At(x, y) = static_cast<uint8_t>(sum / (kMean * kMean));
+    }
+  }
+  auto page = PageWith(ToImage(scan, 8, 150));
+  ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+  ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+  const auto zone_of = [&](const DrawnWord& word) {
+    const RECT& box = word.box;
+    return ZoneOf(*page, {box.left / kScale, box.top / kScale, box.right / kScale, box.bottom / kScale});
+  };
+  const std::vector<DrawnWord>& words = painter.Words();
+  EXPECT_NE(zone_of(words[heads[0]]), zone_of(words[heads[1]])) << "the heads";
+  std::vector<int> order;
+  for (const DrawnWord& drawn : words) order.push_back(zone_of(drawn));
+  EXPECT_LE(std::ranges::count(order, -1), std::ssize(order) / 50) << "words in no zone";
+  std::erase(order, -1);
+  EXPECT_TRUE(std::ranges::is_sorted(order));
+}
+
 // Two or three columns of prose narrower than an inch and a half, with the narrow gutters that such columns have, in
 // faces and at resolutions of their own. Each column is read whole before the next, never row by row across the
 // gutters as a table would be; the Liberation pages have their first lines split off as a head over all columns.
@@ -3680,6 +3772,61 @@ TEST_F(Decomposition, ReadsEachEntryOfAContentsListWithItsPageAcrossItsLeader) {
     for (const auto& [entry, number] : rows) {
       EXPECT_GE(ZoneOf(*page, entry), 0);
       EXPECT_EQ(ZoneOf(*page, entry), ZoneOf(*page, number)) << dpi << " dpi, dots of " << dot << " every " << pitch;
+    }
+  }
+}
+
+// A contents list scanned at 150 dpi gray off a page speckled with dust: its leaders run in the type's full stops
+// from each entry to its page number, flush right. The dust lies as thick round the numbers as anywhere off the
+// lines, and the numbers, far from the letters of their entries, were erased with it, as were the leader's dots that
+// dust fell on: the entries were read without their pages, or the numbers as a column of their own. Each number is
+// read in its entry's zone.
+TEST_F(Decomposition, TheNumbersOfAContentsListOnADustyPageAreReadWithTheirEntries) {
+  const char* const titles[] = {"An index of ships",
+                                "The harbour board and its pilots",
+                                "The lights along the bar",
+                                "Dues paid by ships",
+                                "The channel and its depth",
+                                "Masters who had not paid",
+                                "The upper room",
+                                "The tug and its crew"};
+  const TextStyle style{.font = "/usr/share/fonts/truetype/crosextra/Caladea-Regular.ttf", .points = 10};
+  constexpr int kLeft = 340, kRight = 2250, kTop = 500, kPitch = 66;
+  PagePainter painter(2550, 3300);
+  std::vector<std::pair<RECT, RECT>> rows;
+  for (int row = 0; row < std::ssize(titles); ++row) {
+    const int baseline = kTop + row * kPitch;
+    const RECT entry = painter.Line(kLeft, baseline, "1." + std::to_string(row + 1) + " " + titles[row], style);
+    const std::string number = std::to_string(4 + 15 * row);
+    const RECT page_number = painter.Line(kRight - painter.TextWidth(number, style), baseline, number, style);
+    const int dot = painter.TextWidth(". ", style);
+    for (int x = entry.right + 10 + painter.TextWidth(" ", style); x + dot < page_number.left - 20; x += dot) {
+      painter.Line(x, baseline, ".", style);
+    }
+    rows.push_back({entry, page_number});
+  }
+  const struct {
+    double share;  // of the pixels where a speck of dust starts
+    int side;
+  } dusts[] = {{0.0005, 3}, {0.0005, 4}, {0.0008, 4}};
+  for (const auto& [share, side] : dusts) {
+    SCOPED_TRACE(testing::Message() << "specks of " << side << " at " << share);
+    // Box-meaned to 150 dpi gray, as a scanner gives it.
+    const Picture full = WithPepper(painter.Pixels(), share, side);
+    Picture scan(full.width / 2, full.height / 2);
+    for (int y = 0; y < scan.height; ++y) {
+      for (int x = 0; x < scan.width; ++x) {
+        scan.At(x, y) = static_cast<uint8_t>((full.At(2 * x, 2 * y) + full.At(2 * x + 1, 2 * y) +
+                                              full.At(2 * x, 2 * y + 1) + full.At(2 * x + 1, 2 * y + 1)) /
+                                             4);
+      }
+    }
+    auto page = PageWith(ToImage(scan, 8, 150));
+    ASSERT_EQ(kRecPreprocessImg(0, page.get()), REC_OK);
+    ASSERT_EQ(DecompLocateNew(page.get(), kFindEverything, false, false), REC_OK);
+    for (const auto& [entry, number] : rows) {
+      EXPECT_GE(ZoneOf(*page, entry), 0);
+      EXPECT_EQ(ZoneOf(*page, entry), ZoneOf(*page, number)) << "the entry at " << entry.top;
     }
   }
 }

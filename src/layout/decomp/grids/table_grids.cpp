@@ -303,12 +303,16 @@ int HeadsGapAt(const DECOMPSTATE& state, const DECOMPTEXTLINE& line, int from, i
 
 // The line of heads set over text columns, one over each, was cut off above them whole, read as one line across the
 // gutter, its heads side by side before both columns. It is cut at the columns' gutters, so that each head is read
-// over its own column.
+// over its own column. Where the heads stood apart from the columns, under a title at the left, the joins of runs
+// side by side took the run of the title and the left head, and the right head beside it, for the columns of a
+// table, and made the heads one of its rows, a row without a grid of its own: it is cut all the same, and its pieces
+// are text.
 RECERR SplitHeadsOverColumns(DECOMPSTATE& state, const RECT& columns, std::span<const int> cuts) {
   constexpr int kCutWidth = 4, kNearLines = 2;
   for (int i = 0; i < state.blockCount; ++i) {
     const DECOMPBLOCK& block = state.blocks[i];
-    if (block.type == BlockKind::kTable || !DecompIsTextBlock(block) || block.IsLocked() || block.lineCount != 1) {
+    const bool is_table = block.type == BlockKind::kTable && block.table;
+    if (is_table || !DecompIsTextBlock(block) || block.IsLocked() || block.lineCount != 1) {
       continue;
     }
     const RECT& rect = block.rect;

@@ -490,10 +490,13 @@ std::vector<RECT> DotsOfLeaders(const InkPieces& pieces, int letter, int reach) 
 // Marks in `cells` the ink of the lines that their letters do not show: the dots of the leaders, and the ink on a
 // leader's row nearer to its dots than to any letter of a line, as the page number that ends it, however far from the
 // letters of its entry, and the dots of the leader that dust fell among. A block of such ink, between an entry and its
-// number or at the leader's end, is a piece of the line still to be joined, as dust off the lines is not.
-void MarkLeadersAndTheirNumbers(const InkPieces& pieces, const std::vector<bool>& in_line,
-                                std::span<const RECT> leader_dots, const RECT& bounds, std::vector<uint8_t>& cells) {
-  if (leader_dots.empty()) return;
+// number or at the leader's end, is a piece of the line still to be joined, as dust off the lines is not. Returns for
+// each piece whether it is such ink beside the leaders' dots.
+std::vector<bool> MarkLeadersAndTheirNumbers(const InkPieces& pieces, const std::vector<bool>& in_line,
+                                             std::span<const RECT> leader_dots, const RECT& bounds,
+                                             std::vector<uint8_t>& cells) {
+  std::vector<bool> beside_leader(pieces.boxes.size(), false);
+  if (leader_dots.empty()) return beside_leader;
   const int width = Width(bounds);
   const auto gap = [](const RECT& one, const RECT& other) {
     return std::max({0, static_cast<int>(other.left - one.right), static_cast<int>(one.left - other.right)});
@@ -513,10 +516,29 @@ void MarkLeadersAndTheirNumbers(const InkPieces& pieces, const std::vector<bool>
     const RECT& box = pieces.boxes[i];
     if (in_line[i]) continue;
     const int to_dot = nearest_on_row(box, leader_dots);
-    if (to_dot < INT_MAX && to_dot < nearest_on_row(box, letters))
-      FillCells(cells, width, Intersection(box, bounds), 1);
+    beside_leader[i] = to_dot < INT_MAX && to_dot < nearest_on_row(box, letters);
+    if (beside_leader[i]) FillCells(cells, width, Intersection(box, bounds), 1);
   }
   for (const RECT& dot : leader_dots) FillCells(cells, width, Intersection(dot, bounds), 1);
+  return beside_leader;
+}
+
+// Whether ink beside a leader's dots is a piece of the leader's line on a page thick with dust: a figure or letter, as
+// the page number that ends the leader is, or a speck with a dot of the leader on either side within `reach`, a dot
+// that dust fell on, which the even pitch of the leader no longer shows. The number, as far from the letters of its
+// entry as the leader is long, has dust around it as a clump of dust has, and the dots that dust fell on are as large
+// and as unevenly set as dust: erased, the number was lost, or the gaps left in the leaders stood one under the other
+// and cut the numbers off as a column of their own. A speck of dust beside the leader's dots, no figure (those are
+// more than half as high as a letter), and with no dot on one side, is dust still.
+bool IsPieceOfLeaderLine(const RECT& box, std::span<const RECT> leader_dots, int letter, int reach) {
+  if (2 * Height(box) > letter) return true;
+  const auto dot_beside = [&](bool on_left) {
+    return std::ranges::any_of(leader_dots, [&](const RECT& dot) {
+      const int gap = on_left ? box.left - dot.right : dot.left - box.right;
+      return OverlapHeight(dot, box) > 0 && gap >= 0 && gap <= reach;
+    });
+  };
+  return dot_beside(true) && dot_beside(false);
 }
 
 // The pieces of ink that stand on the paper beside the columns are letters of the lines only where they stand beside
@@ -768,8 +790,10 @@ void EraseDustOffTheLines(DECOMPSTATE& state, const CImage& image) {
     const int piece = pieces.of_cell[cell];
     state.lineLetterCells[cell] = piece >= 0 && in_line[piece];
   }
-  MarkLeadersAndTheirNumbers(pieces, in_line, DotsOfLeaders(pieces, letter, state.CellsX(kLeaderReachParts)),
-                             CellBounds(state), state.lineLetterCells);
+  const int leader_reach = state.CellsX(kLeaderReachParts);
+  const std::vector<RECT> leader_dots = DotsOfLeaders(pieces, letter, leader_reach);
+  const std::vector<bool> beside_leader =
+      MarkLeadersAndTheirNumbers(pieces, in_line, leader_dots, CellBounds(state), state.lineLetterCells);
   // Where dust lies thick, specks that fall on each other make clumps of two or three, and these outnumber the specks
   // that lie apart: a clump counts every piece of dust around it, specks and clumps alike, itself aside.
   const BoxCounts dust_around(dust_pieces, CellBounds(state));
@@ -791,9 +815,12 @@ void EraseDustOffTheLines(DECOMPSTATE& state, const CImage& image) {
     const int taken_around = hair ? specks_taken.In(around) : 0;
     is_dust[k] = dust_around.In(around) + taken_around - 1 >= kLeastDustAround;
   }
+  const auto of_leader_line = [&](size_t k) {
+    return beside_leader[off_band[k]] && IsPieceOfLeaderLine(specks[k], leader_dots, letter, leader_reach);
+  };
   const PixelRows rows = CellRows(state, state.redImage);
   for (size_t k = 0; k < off_band.size(); ++k) {
-    if (!is_dust[k] && !across_gutter[k]) continue;
+    if ((!is_dust[k] || of_leader_line(k)) && !across_gutter[k]) continue;
     const RECT& box = specks[k];
     for (int y = box.top; y < box.bottom; ++y) {
       for (int x = box.left; x < box.right; ++x) {
