@@ -519,13 +519,15 @@ constexpr CharCode kLetterF = 'f';
 constexpr double kLigatureEdgeShare = 0.05, kLigatureWiderShare = 0.25;
 
 // A page without a ligature of f still tells the encodings apart by its quotation marks, which stand above the base
-// line by more than their own height: the newer encoding sets its opening and closing marks where the older one sets
-// the dotless "i" and "j", and the older one sets its opening mark where the newer one sets the backslash, which
-// reaches below the base line.
+// line by more than half their own height: the newer encoding sets its opening and closing marks where the older one
+// sets the dotless "i" and "j", which stand on the base line or reach below it, and the older one sets its opening
+// mark where the newer one sets the backslash, which reaches below it. The marks of a bold face are heavier and stand
+// as high: their own height above the base line, no more.
 constexpr CharCode kNewerQuotes[] = {0x10, 0x11};
 constexpr CharCode kOlderOpeningQuote = 0x5C;
+constexpr double kQuoteLiftToHeight = 0.5;
 
-bool StandsAboveBaseLine(const DrawnBox& box) { return box[1] > 0 && box[1] > box[3] - box[1]; }
+bool StandsAboveBaseLine(const DrawnBox& box) { return box[1] > 0 && box[1] > kQuoteLiftToHeight * (box[3] - box[1]); }
 
 struct CodeText {
   CharCode code;
@@ -533,15 +535,16 @@ struct CodeText {
 };
 
 // The text of the codes of the older encoding where it sets no ASCII character or another one: Greek capitals,
-// ligatures, foreign letters, quotation marks and dashes. Its accents, which TeX sets over their letters, stay as the
+// ligatures, foreign letters, quotation marks and dashes. Both encodings set the single quotation marks, curved, at
+// the codes of the grave accent and the apostrophe. Its accents, which TeX sets over their letters, stay as the
 // codes give them.
 constexpr CodeText kOlderTexts[] = {
     {0x00, u"\u0393"}, {0x01, u"\u0394"}, {0x02, u"\u0398"}, {0x03, u"\u039B"}, {0x04, u"\u039E"}, {0x05, u"\u03A0"},
     {0x06, u"\u03A3"}, {0x07, u"\u03A5"}, {0x08, u"\u03A6"}, {0x09, u"\u03A8"}, {0x0A, u"\u03A9"}, {0x0B, u"ff"},
     {0x0C, u"fi"},     {0x0D, u"fl"},     {0x0E, u"ffi"},    {0x0F, u"ffl"},    {0x10, u"\u0131"}, {0x11, u"\u0237"},
     {0x19, u"\u00DF"}, {0x1A, u"\u00E6"}, {0x1B, u"\u0153"}, {0x1C, u"\u00F8"}, {0x1D, u"\u00C6"}, {0x1E, u"\u0152"},
-    {0x1F, u"\u00D8"}, {0x22, u"\u201D"}, {0x3C, u"\u00A1"}, {0x3E, u"\u00BF"}, {0x5C, u"\u201C"}, {0x7B, u"\u2013"},
-    {0x7C, u"\u2014"},
+    {0x1F, u"\u00D8"}, {0x22, u"\u201D"}, {0x27, u"\u2019"}, {0x3C, u"\u00A1"}, {0x3E, u"\u00BF"}, {0x5C, u"\u201C"},
+    {0x60, u"\u2018"}, {0x7B, u"\u2013"}, {0x7C, u"\u2014"},
 };
 
 // The same for the newer encoding: quotation marks, dashes, ligatures, and the letters of its upper half that are not
@@ -549,19 +552,19 @@ constexpr CodeText kOlderTexts[] = {
 constexpr CodeText kNewerTexts[] = {
     {0x0D, u"\u201A"}, {0x0E, u"\u2039"}, {0x0F, u"\u203A"}, {0x10, u"\u201C"}, {0x11, u"\u201D"}, {0x12, u"\u201E"},
     {0x13, u"\u00AB"}, {0x14, u"\u00BB"}, {0x15, u"\u2013"}, {0x16, u"\u2014"}, {0x19, u"\u0131"}, {0x1A, u"\u0237"},
-    {0x1B, u"ff"},     {0x1C, u"fi"},     {0x1D, u"fl"},     {0x1E, u"ffi"},    {0x1F, u"ffl"},    {0x7F, u"-"},
-    {0x80, u"\u0102"}, {0x81, u"\u0104"}, {0x82, u"\u0106"}, {0x83, u"\u010C"}, {0x84, u"\u010E"}, {0x85, u"\u011A"},
-    {0x86, u"\u0118"}, {0x87, u"\u011E"}, {0x88, u"\u0139"}, {0x89, u"\u013D"}, {0x8A, u"\u0141"}, {0x8B, u"\u0143"},
-    {0x8C, u"\u0147"}, {0x8D, u"\u014A"}, {0x8E, u"\u0150"}, {0x8F, u"\u0154"}, {0x90, u"\u0158"}, {0x91, u"\u015A"},
-    {0x92, u"\u0160"}, {0x93, u"\u015E"}, {0x94, u"\u0164"}, {0x95, u"\u0162"}, {0x96, u"\u0170"}, {0x97, u"\u016E"},
-    {0x98, u"\u0178"}, {0x99, u"\u0179"}, {0x9A, u"\u017D"}, {0x9B, u"\u017B"}, {0x9C, u"\u0132"}, {0x9D, u"\u0130"},
-    {0x9E, u"\u0111"}, {0x9F, u"\u00A7"}, {0xA0, u"\u0103"}, {0xA1, u"\u0105"}, {0xA2, u"\u0107"}, {0xA3, u"\u010D"},
-    {0xA4, u"\u010F"}, {0xA5, u"\u011B"}, {0xA6, u"\u0119"}, {0xA7, u"\u011F"}, {0xA8, u"\u013A"}, {0xA9, u"\u013E"},
-    {0xAA, u"\u0142"}, {0xAB, u"\u0144"}, {0xAC, u"\u0148"}, {0xAD, u"\u014B"}, {0xAE, u"\u0151"}, {0xAF, u"\u0155"},
-    {0xB0, u"\u0159"}, {0xB1, u"\u015B"}, {0xB2, u"\u0161"}, {0xB3, u"\u015F"}, {0xB4, u"\u0165"}, {0xB5, u"\u0163"},
-    {0xB6, u"\u0171"}, {0xB7, u"\u016F"}, {0xB8, u"\u00FF"}, {0xB9, u"\u017A"}, {0xBA, u"\u017E"}, {0xBB, u"\u017C"},
-    {0xBC, u"\u0133"}, {0xBD, u"\u00A1"}, {0xBE, u"\u00BF"}, {0xBF, u"\u00A3"}, {0xD7, u"\u0152"}, {0xDF, u"SS"},
-    {0xF7, u"\u0153"}, {0xFF, u"\u00DF"},
+    {0x1B, u"ff"},     {0x1C, u"fi"},     {0x1D, u"fl"},     {0x1E, u"ffi"},    {0x1F, u"ffl"},    {0x27, u"\u2019"},
+    {0x60, u"\u2018"}, {0x7F, u"-"},      {0x80, u"\u0102"}, {0x81, u"\u0104"}, {0x82, u"\u0106"}, {0x83, u"\u010C"},
+    {0x84, u"\u010E"}, {0x85, u"\u011A"}, {0x86, u"\u0118"}, {0x87, u"\u011E"}, {0x88, u"\u0139"}, {0x89, u"\u013D"},
+    {0x8A, u"\u0141"}, {0x8B, u"\u0143"}, {0x8C, u"\u0147"}, {0x8D, u"\u014A"}, {0x8E, u"\u0150"}, {0x8F, u"\u0154"},
+    {0x90, u"\u0158"}, {0x91, u"\u015A"}, {0x92, u"\u0160"}, {0x93, u"\u015E"}, {0x94, u"\u0164"}, {0x95, u"\u0162"},
+    {0x96, u"\u0170"}, {0x97, u"\u016E"}, {0x98, u"\u0178"}, {0x99, u"\u0179"}, {0x9A, u"\u017D"}, {0x9B, u"\u017B"},
+    {0x9C, u"\u0132"}, {0x9D, u"\u0130"}, {0x9E, u"\u0111"}, {0x9F, u"\u00A7"}, {0xA0, u"\u0103"}, {0xA1, u"\u0105"},
+    {0xA2, u"\u0107"}, {0xA3, u"\u010D"}, {0xA4, u"\u010F"}, {0xA5, u"\u011B"}, {0xA6, u"\u0119"}, {0xA7, u"\u011F"},
+    {0xA8, u"\u013A"}, {0xA9, u"\u013E"}, {0xAA, u"\u0142"}, {0xAB, u"\u0144"}, {0xAC, u"\u0148"}, {0xAD, u"\u014B"},
+    {0xAE, u"\u0151"}, {0xAF, u"\u0155"}, {0xB0, u"\u0159"}, {0xB1, u"\u015B"}, {0xB2, u"\u0161"}, {0xB3, u"\u015F"},
+    {0xB4, u"\u0165"}, {0xB5, u"\u0163"}, {0xB6, u"\u0171"}, {0xB7, u"\u016F"}, {0xB8, u"\u00FF"}, {0xB9, u"\u017A"},
+    {0xBA, u"\u017E"}, {0xBB, u"\u017C"}, {0xBC, u"\u0133"}, {0xBD, u"\u00A1"}, {0xBE, u"\u00BF"}, {0xBF, u"\u00A3"},
+    {0xD7, u"\u0152"}, {0xDF, u"SS"},     {0xF7, u"\u0153"}, {0xFF, u"\u00DF"},
 };
 
 std::u16string_view TextOfCode(std::span<const CodeText> table, CharCode code) {

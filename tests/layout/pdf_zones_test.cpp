@@ -606,6 +606,18 @@ TEST(PdfLetterRepairs, PiecesAtOnePlaceKeepTheirOrder) {
   }
 }
 
+// A layer's line may join the line beside a drop capital, the capital, whose box is as tall as its font, and the
+// heading below that the box reaches into. Each row keeps its letters together, a raised letter stays in its row, and
+// the capital stands first: sorted by their middles alone, "Res" and "wri" would run into each other.
+TEST(PdfLetterRepairs, RowsOfOneLineKeepTheirLettersTogether) {
+  CLetterCont letters = Store({At(u'w', 100, 100, 10, 20), At(u'r', 110, 100, 10, 20), At(u'i', 120, 100, 10, 20),
+                               At(u'T', 60, 60, 30, 80), At(u's', 80, 130, 10, 20), At(u'R', 60, 130, 10, 20),
+                               At(u'e', 70, 130, 10, 20), At(u'2', 90, 128, 12, 12, POS_LINE_END)});
+  OrderLinePieces(letters);
+  EXPECT_EQ(Codes(letters), u"TRes2wri");
+  EXPECT_TRUE(EndsLine(letters[7]));
+}
+
 // A page of 2480 by 3508 pixels at 300 dpi whose pixels are not there: its letters are all it has.
 // ---- Duplicates of a text layer drawn over itself
 

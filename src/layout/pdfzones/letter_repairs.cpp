@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -206,18 +208,92 @@ std::vector<Piece> PiecesOf(const CLetterCont& letters, int first, int end) {
   return pieces;
 }
 
+// A piece at least this many times as tall as the line's common letters is a drop capital or a large initial.
+constexpr int kInitialToLine = 2;
+
+int MedianOf(std::vector<int>& values) {
+  const auto middle = values.begin() + std::ssize(values) / 2;
+  std::ranges::nth_element(values, middle);
+  return *middle;
+}
+
+// The rows of a line that the layer gives. A layer may join into one line text on different base lines that shares
+// some of its height: the line beside a drop capital, the capital, whose box is the cell of its font, and the heading
+// below that the capital's cell reaches into. Each row keeps its letters together: sorted by their middles alone, the
+// letters of "written" and of "Results" below it would run into each other. Pieces whose base lines follow each other
+// within the line's common letter height form a row, so that raised and lowered letters stay in the row of their
+// line. A capital is a row of its own.
+struct LineRows {
+  std::vector<int> row;       // of each piece
+  std::vector<bool> initial;  // of each row
+};
+
+LineRows RowsOf(std::span<const LETTER> letters, int direction, std::span<const Piece> pieces) {
+  constexpr int kUpright = 0;
+  LineRows rows{.row = std::vector<int>(pieces.size(), 0), .initial = {false}};
+  if (direction != kUpright) return rows;
+  std::vector<int> heights;
+  for (const Piece& piece : pieces) {
+    for (int i = piece.first; i < piece.end; ++i) {
+      if (letters[i].height != 0) heights.push_back(letters[i].height);
+    }
+  }
+  if (heights.empty()) return rows;
+  const int common_height = MedianOf(heights);
+  const auto is_initial = [&](const Piece& piece) {
+    return piece.end == piece.first + 1 && letters[piece.first].height >= kInitialToLine * common_height;
+  };
+  std::vector<size_t> by_base_line;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (!is_initial(pieces[k])) by_base_line.push_back(k);
+  }
+  const auto base_line = [&](size_t k) { return letters[pieces[k].first].baseLine; };
+  std::ranges::stable_sort(by_base_line, {}, base_line);
+  int row = 0;
+  for (size_t j = 0; j < by_base_line.size(); ++j) {
+    if (j > 0 && base_line(by_base_line[j]) - base_line(by_base_line[j - 1]) > common_height) {
+      ++row;
+      rows.initial.push_back(false);
+    }
+    rows.row[by_base_line[j]] = row;
+  }
+  if (by_base_line.empty()) rows.initial.clear();
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (!is_initial(pieces[k])) continue;
+    rows.row[k] = static_cast<int>(rows.initial.size());
+    rows.initial.push_back(true);
+  }
+  return rows;
+}
+
 // Puts the pieces in reading order, those that stand at one place in the order that they came; false when nothing
-// moved. Each piece's place is found once: a line of a few hundred thousand pieces, as a hostile text layer draws
-// them, was held for minutes while every pair was compared.
+// moved. The rows of the line follow each other where they begin along it, a capital at its left edge, as it opens
+// what stands right of it; within a row the pieces follow their middles. Each piece's place is found once: a line of
+// a few hundred thousand pieces, as a hostile text layer draws them, was held for minutes while every pair was
+// compared.
 bool SortPieces(std::span<const LETTER> letters, int direction, std::vector<Piece>& pieces) {
-  std::vector<std::pair<int, Piece>> placed;
+  const LineRows rows = RowsOf(letters, direction, pieces);
+  std::vector<int> places(pieces.size());
+  std::vector<int> row_places(rows.initial.size(), std::numeric_limits<int>::max());
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const int row = rows.row[k];
+    places[k] = rows.initial[row] ? letters[pieces[k].first].left : PlaceAlongLine(letters, direction, pieces[k]);
+    row_places[row] = std::min(row_places[row], places[k]);
+  }
+  struct Placed {
+    int row_place, row, place;
+    Piece piece;
+  };
+  std::vector<Placed> placed;
   placed.reserve(pieces.size());
-  for (const Piece& piece : pieces) placed.emplace_back(PlaceAlongLine(letters, direction, piece), piece);
-  std::ranges::stable_sort(placed, std::less{}, &std::pair<int, Piece>::first);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    placed.push_back({row_places[rows.row[k]], rows.row[k], places[k], pieces[k]});
+  }
+  std::ranges::stable_sort(placed, {}, [](const Placed& p) { return std::tuple(p.row_place, p.row, p.place); });
   bool moved = false;
   for (size_t k = 0; k < pieces.size(); ++k) {
-    moved = moved || placed[k].second.first != pieces[k].first;
-    pieces[k] = placed[k].second;
+    moved = moved || placed[k].piece.first != pieces[k].first;
+    pieces[k] = placed[k].piece;
   }
   return moved;
 }

@@ -2519,21 +2519,28 @@ TEST_F(PdfText, TexBitmapFontsOfEitherEncodingReadTheirLigaturesDashesAndLetters
 
 // A page of TeX's bitmap fonts without a ligature of f, whose quotation marks alone tell the encoding: the older one
 // sets its opening mark at the backslash's code, and the newer one both marks at the codes of the older one's dotless
-// "i" and "j". The text layer alone read "\Neap" and "~Neap".
+// "i" and "j". The text layer alone read "\Neap" and "~Neap". A bold face's marks, heavier, stand no more than their
+// own height above the base line: its words read "\Wind"" and "~Wind~", and in the older encoding every mark of the
+// page read so when merged. The single marks stand at the codes of the grave accent and the apostrophe.
 TEST_F(PdfText, TexBitmapFontsWithoutLigaturesTellTheirEncodingByTheirQuotationMarks) {
-  const std::vector<std::string> expected = Words("The keeper wrote \u201cNeap tides were weaker\u201d in his log.");
+  const std::vector<std::string> expected = Words(
+      "The keeper wrote \u201cNeap tides were weaker\u201d in his log. \u201cWind\u201d from the "
+      "\u2018south\u2019 rose.");
   for (const char* encoding : {"OT1", "T1"}) {
     const std::string name = std::string("quotes-") + encoding;
     folder_.Write(name + ".tex", std::string(R"(\pdfmapfile{}\documentclass{article}\usepackage[)") + encoding +
                                      R"(]{fontenc}\pagestyle{empty}
 \begin{document}
-The keeper wrote ``Neap tides were weaker'' in his log.
+The keeper wrote ``Neap tides were weaker'' in his log. \textbf{``Wind'' from the `south' rose.}
 \end{document}
 )");
     Shell("pdflatex -interaction=batchmode " + name + ".tex >/dev/null");
     ASSERT_THAT(Shell("pdffonts " + name + ".pdf"), testing::HasSubstr("Type 3")) << encoding;
-    const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, true};
-    EXPECT_EQ(Words(Recognise(name + ".pdf")), expected) << encoding;
+    for (const bool without_pixels : {true, false}) {
+      const ScopedSetting<CBoolSetting> load{sts_ImfPDFLoadNULL, without_pixels};
+      EXPECT_EQ(Words(Recognise(name + ".pdf")), expected)
+          << encoding << (without_pixels ? ", text layer alone" : ", merged");
+    }
   }
 }
 
