@@ -750,35 +750,55 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
 }
 
 // The last words of a line, a word space off the rest, are told from a note on that line by the height of their
-// letters' bodies, not by the densest rows: in a face whose serifs weigh more than its stems those are the rows of
-// serifs alone, and the end of the line came out as a side note read after the paragraph. A note two points smaller
-// on the same baseline stays apart.
-TEST(MarginNotes, TheEndOfALineInAFaceOfHeavySerifsStaysOnItsLine) {
+// letters, not by the densest rows alone: in a face whose serifs weigh more than its stems those are the rows of serifs
+// alone, and the end of the line came out as a side note read after the paragraph. A note a point or two smaller on
+// the same baseline stays apart, as does one rich in capitals, whose rows fill as the text's do; capitals, figures and
+// small letters alone in the text's type stay on their line.
+TEST(MarginNotes, TheEndOfALineStaysOnItsLineAndANoteInSmallerTypeStaysApart) {
   constexpr SIZE kPage{2480, 1400};
-  constexpr int kLeft = 300, kTop = 400, kPitch = 54, kLines = 4, kGap = 40;
-  const std::string face = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf";
-  const test::TextStyle body{.font = face, .points = 10}, small{.font = face, .points = 8};
+  constexpr int kLeft = 300, kTop = 400, kPitch = 54, kLines = 4, kGap = 40, kPoints = 10;
+  const std::string goudy = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf",
+                    accanthis = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf",
+                    romande = "/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf",
+                    romande_italic = "/usr/share/fonts/truetype/adf/RomandeADFStd-Italic.otf";
   const struct {
+    const std::string& face;
+    const std::string& note_face;
     const char* words;
-    bool in_the_texts_type;
-  } cases[] = {{"not morning", true},  {"been", true},         {"in minimum", true},
-               {"Rents of the", true}, {"tithes paid", false}, {"Leases renewed", false}};
+    int points;
+  } cases[] = {{goudy, goudy, "not morning", kPoints},
+               {goudy, goudy, "been", kPoints},
+               {goudy, goudy, "in minimum", kPoints},
+               {goudy, goudy, "Rents of the", kPoints},
+               {goudy, goudy, "tithes paid", 8},
+               {goudy, goudy, "Leases renewed", 8},
+               {accanthis, accanthis, "See plate IV", 9},
+               {accanthis, accanthis, "Cf. chap. II", 9},
+               {accanthis, accanthis, "See plate IV", kPoints},
+               {accanthis, accanthis, "in 1740", kPoints},
+               {accanthis, accanthis, "CHAP. III", kPoints},
+               {accanthis, accanthis, "not morning", kPoints},
+               {romande, romande_italic, "See plate IV", 9},
+               {romande, romande, "Cited above", kPoints},
+               {romande, romande, "been", kPoints}};
   const test::StartedLibrary library;
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.words);
+    const bool in_the_texts_type = test.points == kPoints;
+    SCOPED_TRACE(test.note_face + ": " + test.words + (in_the_texts_type ? "" : " (smaller)"));
+    const test::TextStyle body{.font = test.face, .points = kPoints},
+        piece_style{.font = test.note_face, .points = static_cast<double>(test.points)};
     test::PagePainter painter(kPage.cx, kPage.cy);
     RECT text{};
     for (int line = 0; line < kLines; ++line) {
       const RECT box = painter.Line(kLeft, kTop + line * kPitch, "the mill stood by the river and its wheel", body);
       text = line == 0 ? box : Union(text, box);
     }
-    const RECT piece =
-        painter.Line(text.right + kGap, kTop + kPitch, test.words, test.in_the_texts_type ? body : small);
+    const RECT piece = painter.Line(text.right + kGap, kTop + kPitch, test.words, piece_style);
     const auto page = test::PageOf(painter);
     CImage& image = *page->CreateImage(II_BW);
     DECOMPSTATE state;
     FillWithDrawnBlocks(state, image, kPage, {text, piece});
-    EXPECT_EQ(DecompIsMarginNote(state, 0, 1), !test.in_the_texts_type);
+    EXPECT_EQ(DecompIsMarginNote(state, 0, 1), !in_the_texts_type);
   }
 }
 
