@@ -339,7 +339,7 @@ bool StandsOnTheTextsLines(const DECOMPSTATE& state, const RECT& text, const REC
 
 // The white run of columns between the text and a note at that edge of the block, in cells: the first one met
 // walking out from the text within an inch of the edge, with ink on both its sides.
-std::optional<Band> GutterAtEdge(const std::vector<bool>& ink, int reach, Side side) {
+std::optional<Band> GutterAtEdge(const std::vector<bool>& ink, int reach, Side side, int least_cells) {
   const int width = static_cast<int>(ink.size());
   const auto column = [&](int k) { return side == Side::kRight ? ink[k] : ink[width - 1 - k]; };
   for (int k = std::max(1, width - reach); k < width; ++k) {
@@ -347,13 +347,38 @@ std::optional<Band> GutterAtEdge(const std::vector<bool>& ink, int reach, Side s
     int end = k;
     while (end < width && !column(end)) ++end;
     if (end == width) return std::nullopt;
-    if (end - k < kLeastGutterCells) {
+    if (end - k < least_cells) {
       k = end;
       continue;
     }
     return side == Side::kRight ? Band{k, end} : Band{width - end, width - k};
   }
   return std::nullopt;
+}
+
+// The white run of columns of pixels between the text and a note at that edge of the area, as GutterAtEdge finds one
+// of cells: a gutter of a millimetre, at 200 dpi and less, may hold no white column of cells.
+std::optional<Band> PixelGutterAtEdge(const CImage& image, const RECT& area, int reach, Side side, int least) {
+  const RECT columns = Intersection(area, image.Bounds());
+  if (IsEmpty(columns)) return std::nullopt;
+  std::vector<uint16_t> counts(static_cast<size_t>(Width(columns)));
+  if (Failed(ImageRowHist(&image, &columns, counts.data()))) return std::nullopt;
+  std::vector<bool> ink;
+  for (const uint16_t count : counts) ink.push_back(count > 0);
+  const std::optional<Band> gutter = GutterAtEdge(ink, reach, side, least);
+  if (!gutter) return std::nullopt;
+  return Band{columns.left + gutter->first, columns.left + gutter->end};
+}
+
+// A gutter is wider than the white between two letters of a word: at least this share of the text's lines.
+constexpr int kGutterLineParts = 5;
+
+// The middle height of the lines, in cells.
+int MedianHeight(std::span<const Band> lines) {
+  std::vector<int> heights;
+  for (const Band& line : lines) heights.push_back(line.end - line.first);
+  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+  return heights[heights.size() / 2];
 }
 
 // Splits the note at that edge off the block when its lines are fewer than the text's and not on the text's lines.
@@ -364,10 +389,36 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   std::vector<bool> ink(Width(cells));
   for (int x = cells.left; x < cells.right; ++x)
     ink[x - cells.left] = HasInk(state, {x, cells.top, x + 1, cells.bottom});
-  const std::optional<Band> gutter = GutterAtEdge(ink, state.unit / state.cellW, side);
-  if (!gutter) return;
-  const int inner = cells.left + (side == Side::kRight ? gutter->first : gutter->end);
-  const int outer = cells.left + (side == Side::kRight ? gutter->end : gutter->first);
+  // The gutter in pixels, from the text's edge to the note's. Where no white column of cells is, the print is looked
+  // at: a gutter of a millimetre, at 200 dpi and less, is narrower than two cells, and it is taken beside lines of the
+  // text enough that its letters and word spaces do not line up down them. The cells on either side of it are those
+  // whole on that side.
+  constexpr std::ptrdiff_t kNarrowGutterLines = 3;
+  std::optional<Band> gutter = GutterAtEdge(ink, state.unit / state.cellW, side, kLeastGutterCells);
+  int inner = 0, outer = 0, inner_edge = 0, outer_edge = 0;
+  if (gutter) {
+    inner = cells.left + (side == Side::kRight ? gutter->first : gutter->end);
+    outer = cells.left + (side == Side::kRight ? gutter->end : gutter->first);
+    inner_edge = inner * state.cellW;
+    outer_edge = outer * state.cellW;
+  } else if (state.passImage) {
+    const std::vector<Band> lines = InkRows(state, cells);
+    if (std::ssize(lines) < kNarrowGutterLines) return;
+    gutter = PixelGutterAtEdge(
+        *state.passImage,
+        {cells.left * state.cellW, cells.top * state.cellH, cells.right * state.cellW, cells.bottom * state.cellH},
+        state.unit, side, (MedianHeight(lines) * state.cellH + kGutterLineParts - 1) / kGutterLineParts);
+    if (!gutter) return;
+    inner_edge = side == Side::kRight ? gutter->first : gutter->end;
+    outer_edge = side == Side::kRight ? gutter->end : gutter->first;
+    const auto cell_down = [&](int x) { return x / state.cellW; };
+    const auto cell_up = [&](int x) { return (x + state.cellW - 1) / state.cellW; };
+    inner = side == Side::kRight ? cell_down(inner_edge) : cell_up(inner_edge);
+    outer = side == Side::kRight ? cell_up(outer_edge) : cell_down(outer_edge);
+  } else {
+    return;
+  }
+  const bool narrow = std::abs(outer - inner) < kLeastGutterCells;
   const RECT note_cells = side == Side::kRight ? RECT{outer, cells.top, cells.right, cells.bottom}
                                                : RECT{cells.left, cells.top, outer, cells.bottom};
   const RECT text_cells = side == Side::kRight ? RECT{cells.left, cells.top, inner, cells.bottom}
@@ -375,15 +426,8 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   if (Width(text_cells) * state.cellW <= state.unit2x) return;
   const std::vector<Band> note_lines = InkRows(state, note_cells), text_lines = InkRows(state, text_cells);
   if (note_lines.empty() || text_lines.size() < 2) return;
-  // A gutter is wider than the white between two letters of a word: at least this share of the text's lines.
-  constexpr int kGutterLineParts = 5;
-  std::vector<int> heights;
-  for (const Band& line : text_lines) heights.push_back(line.end - line.first);
-  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
-  if (kGutterLineParts * (outer - inner) * (side == Side::kRight ? 1 : -1) * state.cellW <
-      heights[heights.size() / 2] * state.cellH) {
-    return;
-  }
+  if (narrow && std::ssize(text_lines) < kNarrowGutterLines) return;
+  if (kGutterLineParts * std::abs(outer_edge - inner_edge) < MedianHeight(text_lines) * state.cellH) return;
   const int note_height = note_lines.back().end - note_lines.front().first;
   const int text_height = text_lines.back().end - text_lines.front().first;
   if (kNoteHeightDenominator * note_height > kNoteHeightNumerator * text_height) return;
@@ -394,11 +438,11 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   DECOMPBLOCK note = state.blocks[index];
   RECT& text = state.blocks[index].rect;
   if (side == Side::kRight) {
-    text.right = std::min(text.right, inner * state.cellW);
-    note.rect.left = outer * state.cellW;
+    text.right = std::min(text.right, inner_edge);
+    note.rect.left = outer_edge;
   } else {
-    text.left = std::max(text.left, inner * state.cellW);
-    note.rect.right = outer * state.cellW;
+    text.left = std::max(text.left, inner_edge);
+    note.rect.right = outer_edge;
   }
   note.rect.top = std::max(note.rect.top, note_lines.front().first * state.cellH);
   note.rect.bottom = std::min(note.rect.bottom, note_lines.back().end * state.cellH);
