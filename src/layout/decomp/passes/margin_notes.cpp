@@ -231,8 +231,10 @@ bool HasLowerBodies(const CImage& image, const RECT& piece, const RECT& text_lin
 // Whether the piece's letters are lower than those of the text's line: its x-height than the text's, or, where its
 // letters are all of one height, that height than the text's letters of the height nearer it, a word of small letters
 // alone against the text's x-height, capitals or figures against its ascenders, which rise above the capitals and
-// figures of many faces by a sixth of their height. The x-height, the middle one of many letters, keeps to a pixel in
-// lines of one type: a note a point smaller than text of ten points is told by it.
+// figures of many faces by a sixth of their height. The x-height, the middle one of many letters told from the
+// capitals and ascenders beside them, keeps to a pixel in lines of one type: a note a point smaller than text of ten
+// points is told by it. Letters of one height may hold a t, or letters that round below the baseline, and are told
+// by the share that the bodies are.
 bool HasLowerLetters(const CImage& image, const RECT& piece, const RECT& text_line) {
   constexpr int kLowerLettersPercent = 91, kCapitalsPercent = 70;
   // The rows of a line, in cells, may cut off the tops or the feet of its letters: each letter that reaches into them
@@ -248,7 +250,7 @@ bool HasLowerLetters(const CImage& image, const RECT& piece, const RECT& text_li
   if (beside.small == 0) return false;
   if (own.small > 0) return 100 * own.small < kLowerLettersPercent * beside.small;
   if (std::abs(own.tall - beside.small) < std::abs(own.tall - beside.tall))
-    return 100 * own.tall < kLowerLettersPercent * beside.small;
+    return 100 * own.tall < kSmallerPercent * beside.small;
   return 100 * own.tall < kCapitalsPercent * beside.tall;
 }
 
