@@ -165,7 +165,8 @@ std::vector<MarkRows> MarksOf(const CImage& image, const RECT& area) {
 // or a period, lower than a share of the tallest letter's height; a letter under a greater share of it is a small one.
 // Where every letter is of one height, the line has capitals alone, figures, or small letters alone: `small` is then
 // 0, and `tall` their height.
-constexpr int kLetterParts = 4, kBaselineParts = 10, kLeastLetterPercent = 40, kSmallLetterPercent = 80;
+constexpr int kLetterParts = 4, kBaselineParts = 10, kLeastLetterPercent = 40, kSmallLetterPercent = 80,
+              kSmallSpreadPercent = 15;
 
 struct TypeSize {
   int small = 0;  // the x-height, in pixels
@@ -200,7 +201,13 @@ TypeSize TypeSizeOf(const CImage& image, const RECT& line, int reach) {
     return 100 * h < kSmallLetterPercent * tall && 100 * h >= kLeastLetterPercent * tall;
   });
   if (small.empty()) return {0, median(heights)};
-  return {median(small), tall};
+  // The small letters of a line stand as high as each other, but for the rounds that overshoot and a t or two: marks
+  // lower than the tallest that spread wider are the parts of the signs of a script without small letters, whose
+  // heights tell no type.
+  std::ranges::sort(small);
+  const int lower = small[small.size() / 4], upper = small[small.size() * 3 / 4], middle = small[small.size() / 2];
+  if (100 * (upper - lower) > kSmallSpreadPercent * middle) return {};
+  return {middle, tall};
 }
 
 // How many marks stand side by side in the area: the runs of its columns that hold ink, white between them.
