@@ -34,8 +34,9 @@ void PrintTo(const Block& block, std::ostream* out) {
 
 // Fills the state of a drawn page at 300 dpi with plain live blocks, given as the scan would have made them, and the
 // page's ink at hand for the passes that look at it.
-void FillWithDrawnBlocks(DECOMPSTATE& state, CImage& image, const SIZE& page, std::initializer_list<RECT> blocks) {
-  DecompSetGeometry(state, page, {300, 300});
+void FillWithDrawnBlocks(DECOMPSTATE& state, CImage& image, const SIZE& page, std::initializer_list<RECT> blocks,
+                         int dpi = 300) {
+  DecompSetGeometry(state, page, {dpi, dpi});
   state.area = RectOfSize(page);
   state.layoutMode = kLayoutNone;
   DecompBuildReducedImage(state, image);
@@ -750,35 +751,105 @@ TEST(MarginNotes, ANoteOffTheTextsBaselinesStaysApartAndALabelOnThemJoins) {
 }
 
 // The last words of a line, a word space off the rest, are told from a note on that line by the height of their
-// letters' bodies, not by the densest rows: in a face whose serifs weigh more than its stems those are the rows of
-// serifs alone, and the end of the line came out as a side note read after the paragraph. A note two points smaller
-// on the same baseline stays apart.
-TEST(MarginNotes, TheEndOfALineInAFaceOfHeavySerifsStaysOnItsLine) {
+// letters, not by the densest rows alone: in a face whose serifs weigh more than its stems those are the rows of serifs
+// alone, and the end of the line came out as a side note read after the paragraph. A note a point or two smaller on
+// the same baseline stays apart, as does one rich in capitals, whose rows fill as the text's do; capitals, figures and
+// small letters alone in the text's type stay on their line.
+TEST(MarginNotes, TheEndOfALineStaysOnItsLineAndANoteInSmallerTypeStaysApart) {
   constexpr SIZE kPage{2480, 1400};
-  constexpr int kLeft = 300, kTop = 400, kPitch = 54, kLines = 4, kGap = 40;
-  const std::string face = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf";
-  const test::TextStyle body{.font = face, .points = 10}, small{.font = face, .points = 8};
+  constexpr int kLeft = 300, kTop = 400, kPitch = 54, kLines = 4, kGap = 40, kPoints = 10;
+  const std::string goudy = "/usr/share/fonts/opentype/sortsmill/GoudyBookletter1911.otf",
+                    accanthis = "/usr/share/fonts/truetype/adf/AccanthisADFStd-Regular.otf",
+                    romande = "/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf",
+                    romande_italic = "/usr/share/fonts/truetype/adf/RomandeADFStd-Italic.otf";
   const struct {
+    const std::string& face;
+    const std::string& note_face;
     const char* words;
-    bool in_the_texts_type;
-  } cases[] = {{"not morning", true},  {"been", true},         {"in minimum", true},
-               {"Rents of the", true}, {"tithes paid", false}, {"Leases renewed", false}};
+    int points;
+  } cases[] = {{goudy, goudy, "not morning", kPoints},
+               {goudy, goudy, "been", kPoints},
+               {goudy, goudy, "in minimum", kPoints},
+               {goudy, goudy, "Rents of the", kPoints},
+               {goudy, goudy, "tithes paid", 8},
+               {goudy, goudy, "Leases renewed", 8},
+               {accanthis, accanthis, "See plate IV", 9},
+               {accanthis, accanthis, "Cf. chap. II", 9},
+               {accanthis, accanthis, "See plate IV", kPoints},
+               {accanthis, accanthis, "in 1740", kPoints},
+               {accanthis, accanthis, "CHAP. III", kPoints},
+               {accanthis, accanthis, "not morning", kPoints},
+               {romande, romande_italic, "See plate IV", 9},
+               {romande, romande, "Cited above", kPoints},
+               {romande, romande, "been", kPoints}};
   const test::StartedLibrary library;
   for (const auto& test : cases) {
-    SCOPED_TRACE(test.words);
+    const bool in_the_texts_type = test.points == kPoints;
+    SCOPED_TRACE(test.note_face + ": " + test.words + (in_the_texts_type ? "" : " (smaller)"));
+    const test::TextStyle body{.font = test.face, .points = kPoints},
+        piece_style{.font = test.note_face, .points = static_cast<double>(test.points)};
     test::PagePainter painter(kPage.cx, kPage.cy);
     RECT text{};
     for (int line = 0; line < kLines; ++line) {
       const RECT box = painter.Line(kLeft, kTop + line * kPitch, "the mill stood by the river and its wheel", body);
       text = line == 0 ? box : Union(text, box);
     }
-    const RECT piece =
-        painter.Line(text.right + kGap, kTop + kPitch, test.words, test.in_the_texts_type ? body : small);
+    const RECT piece = painter.Line(text.right + kGap, kTop + kPitch, test.words, piece_style);
     const auto page = test::PageOf(painter);
     CImage& image = *page->CreateImage(II_BW);
     DECOMPSTATE state;
     FillWithDrawnBlocks(state, image, kPage, {text, piece});
-    EXPECT_EQ(DecompIsMarginNote(state, 0, 1), !test.in_the_texts_type);
+    EXPECT_EQ(DecompIsMarginNote(state, 0, 1), !in_the_texts_type);
+  }
+}
+
+// A note a millimetre or a millimetre and a half off a paragraph at 200 dpi, taken into the paragraph's block by the
+// scan, holds no white column of cells between them: the white columns of the print tell the gutter, and the note is
+// split off. Words in the text's type as far off the end of a line are the rest of that line.
+TEST(MarginNotes, ANoteAMillimetreOffTheTextIsSplitOffItsBlock) {
+  constexpr int kDpi = 200, kLeft = 200, kTop = 300, kPitch = 36;
+  constexpr SIZE kPage{1654, 800};
+  const std::string face = "/usr/share/fonts/truetype/adf/RomandeADFStd-Regular.otf";
+  const test::TextStyle body{.font = face, .points = 10},
+      small{.font = "/usr/share/fonts/truetype/adf/RomandeADFStd-Italic.otf", .points = 8};
+  const struct {
+    int gutter;  // pixels
+    bool note;
+  } cases[] = {{8, true}, {12, true}, {8, false}};
+  const test::StartedLibrary library;
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.gutter << (test.note ? " note" : " end of a line"));
+    test::PagePainter painter(kPage.cx, kPage.cy, kDpi);
+    RECT block{};
+    const char* const lines[] = {"the mill stood by the river and its wheel turned all day,", "grinding the corn of",
+                                 "the manor and of the village farms; in winter the water ran",
+                                 "high over the weir and",
+                                 "the miller kept his sluices open from the evening to morning"};
+    for (int line = 0; line < std::ssize(lines); ++line) {
+      const RECT box = painter.Line(kLeft, kTop + line * kPitch, lines[line], body);
+      block = line == 0 ? box : Union(block, box);
+    }
+    const int text_right = block.right;
+    if (test.note) {
+      for (int line = 0; line < 2; ++line) {
+        const char* words = line == 0 ? "Rents of" : "the manor";
+        block = Union(block, painter.Line(text_right + test.gutter, kTop + kPitch + kPitch / 2 + line * kPitch * 3 / 4,
+                                          words, small));
+      }
+    } else {
+      block = Union(block, painter.Line(text_right + test.gutter, kTop, "and night", body));
+    }
+    const auto page = test::PageOf(painter);
+    CImage& image = *page->CreateImage(II_BW);
+    DECOMPSTATE state;
+    FillWithDrawnBlocks(state, image, kPage, {block}, kDpi);
+    DecompSplitMarginNotes(state);
+    std::vector<RECT> live;
+    for (auto [i, piece] : LiveOpen(state)) live.push_back(piece.rect);
+    ASSERT_EQ(live.size(), test.note ? 2u : 1u);
+    if (test.note) {
+      EXPECT_LE(live[0].right, live[1].left);
+    }
   }
 }
 

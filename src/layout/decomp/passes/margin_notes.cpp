@@ -8,6 +8,7 @@
 #include <ranges>
 
 #include "image/image.h"
+#include "image/image_rows.h"
 #include "imaging/binarize/histograms.h"
 #include "layout/decomp/passes/steps.h"
 #include "layout/decomp/scan/reduced_bitmap.h"
@@ -91,6 +92,124 @@ LetterRows LetterRowsOf(const CImage& image, const RECT& area) {
   return {static_cast<int>(end - first), static_cast<int>(bottom - top)};
 }
 
+// The rows of a mark, a connected part of the ink, in pixels, the bottom excluded.
+struct MarkRows {
+  int top = 0, bottom = 0;
+};
+
+// The rows of the marks of the area, the pixels of each joined to their eight neighbours: a letter, the dot of an i,
+// a comma, or letters that touch.
+std::vector<MarkRows> MarksOf(const CImage& image, const RECT& area) {
+  const RECT inside = Intersection(area, image.Bounds());
+  if (IsEmpty(inside)) return {};
+  const std::optional<LockedArea> locked = LockArea(&image, &inside, {1});
+  if (!locked) return {};
+  const RECT& rect = locked->rect;
+  struct Run {
+    int start = 0, end = 0;  // columns, the end excluded
+    int mark = 0;
+  };
+  std::vector<int> parent;
+  std::vector<MarkRows> marks;
+  const auto root_of = [&](int mark) {
+    while (parent[mark] != mark) mark = parent[mark] = parent[parent[mark]];
+    return mark;
+  };
+  std::vector<Run> above, runs;
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    const uint8_t* row = locked->rows[y];
+    runs.clear();
+    for (int x = rect.left; x < rect.right;) {
+      if (!IsBitSet(row, x)) {
+        ++x;
+        continue;
+      }
+      int end = x + 1;
+      while (end < rect.right && IsBitSet(row, end)) ++end;
+      int mark = -1;
+      // A run above touches this one where it reaches from one column before it to one column past it.
+      for (const Run& over : above) {
+        if (over.end < x || over.start > end) continue;
+        const int root = root_of(over.mark);
+        if (mark < 0) {
+          mark = root;
+        } else if (root != mark) {
+          parent[root] = mark;
+          marks[mark].top = std::min(marks[mark].top, marks[root].top);
+          marks[mark].bottom = std::max(marks[mark].bottom, marks[root].bottom);
+        }
+      }
+      if (mark < 0) {
+        mark = static_cast<int>(parent.size());
+        parent.push_back(mark);
+        marks.push_back({y, y + 1});
+      }
+      marks[mark].bottom = y + 1;
+      runs.push_back({x, end, mark});
+      x = end;
+    }
+    std::swap(above, runs);
+  }
+  std::vector<MarkRows> found;
+  for (int mark = 0; mark < std::ssize(parent); ++mark) {
+    if (parent[mark] == mark) found.push_back(marks[mark]);
+  }
+  return found;
+}
+
+// The type of a line told by the heights of its letters standing on its baseline: the bodies of the small letters,
+// the x-height, and the capitals and ascenders above them. A row profile cannot tell them in every face: a note rich
+// in capitals fills its rows as the text's line does, and the serifs or the bars of a face may make the densest rows.
+// The baseline is where most marks end, give or take a share of the line's ink for the round letters that dip below
+// it. Dots, commas and hyphens, lower than a share of the line's ink, are no letters, nor is the foot of a semicolon
+// or a period, lower than a share of the tallest letter's height; a letter under a greater share of it is a small one.
+// Where every letter is of one height, the line has capitals alone, figures, or small letters alone: `small` is then
+// 0, and `tall` their height.
+constexpr int kLetterParts = 4, kBaselineParts = 10, kLeastLetterPercent = 40, kSmallLetterPercent = 80,
+              kSmallSpreadPercent = 15;
+
+struct TypeSize {
+  int small = 0;  // the x-height, in pixels
+  int tall = 0;   // the height of the capitals and ascenders
+};
+
+TypeSize TypeSizeOf(const CImage& image, const RECT& line, int reach) {
+  std::vector<MarkRows> marks = MarksOf(image, {line.left, line.top - reach, line.right, line.bottom + reach});
+  std::erase_if(marks, [&](const MarkRows& mark) { return mark.bottom <= line.top || mark.top >= line.bottom; });
+  if (marks.empty()) return {};
+  const int ink =
+      std::ranges::max(marks, {}, &MarkRows::bottom).bottom - std::ranges::min(marks, {}, &MarkRows::top).top;
+  const auto height = [](const MarkRows& mark) { return mark.bottom - mark.top; };
+  std::erase_if(marks, [&](const MarkRows& mark) { return kLetterParts * height(mark) < ink; });
+  if (marks.empty()) return {};
+  std::vector<int> bottoms;
+  for (const MarkRows& mark : marks) bottoms.push_back(mark.bottom);
+  std::ranges::nth_element(bottoms, bottoms.begin() + std::ssize(bottoms) / 2);
+  const int baseline = bottoms[bottoms.size() / 2], level = std::max(1, ink / kBaselineParts);
+  std::vector<int> heights;
+  for (const MarkRows& mark : marks) {
+    if (std::abs(mark.bottom - baseline) <= level) heights.push_back(height(mark));
+  }
+  if (heights.empty()) return {};
+  const int tall = std::ranges::max(heights);
+  const auto median = [](std::vector<int>& values) {
+    std::ranges::nth_element(values, values.begin() + std::ssize(values) / 2);
+    return values[values.size() / 2];
+  };
+  std::vector<int> small;
+  std::ranges::copy_if(heights, std::back_inserter(small), [&](int h) {
+    return 100 * h < kSmallLetterPercent * tall && 100 * h >= kLeastLetterPercent * tall;
+  });
+  if (small.empty()) return {0, median(heights)};
+  // The small letters of a line stand as high as each other, but for the rounds that overshoot and a t or two: marks
+  // lower than the tallest that spread wider are the parts of the signs of a script without small letters, whose
+  // heights tell no type.
+  std::ranges::sort(small);
+  const int lower = small[small.size() / 4], upper = small[small.size() * 3 / 4], middle = small[small.size() / 2];
+  if (100 * (upper - lower) > kSmallSpreadPercent * middle) return {};
+  return {middle, tall};
+}
+
 // How many marks stand side by side in the area: the runs of its columns that hold ink, white between them.
 int MarksAcross(const CImage& image, const RECT& area) {
   const RECT columns = Intersection(area, image.Bounds());
@@ -102,28 +221,58 @@ int MarksAcross(const CImage& image, const RECT& area) {
   return marks;
 }
 
-// Whether the piece is set in smaller type than the line of the text that it stands on: the bodies of its letters are
-// lower by a share that the lines of one type do not differ by. A side note in small type whose baseline falls on a
-// line of the text stands within that line's rows as the line's last word does; only its type tells it from that
-// word. Figures, which stand as high as capitals, are no smaller for that: a poem's line numbers and a list's keep to
-// their lines. The text's line is looked at whole, from its ascenders to its descenders: rows cut off across the bodies
-// of its letters would show a band lower than theirs, and the smallest note the same type as the text.
+// Whether the bodies of the piece's small letters are lower than those of the text's line by a share that the lines
+// of one type do not differ by. The text's line is looked at about the piece's rows only, as far again above and below
+// them as half their height: a line of the text may run into the next one, without a white row of cells between them.
+constexpr int kSmallerPercent = 85;
+
+bool HasLowerBodies(const CImage& image, const RECT& piece, const RECT& text_line) {
+  const LetterRows own = LetterRowsOf(image, piece);
+  if (own.body == 0 || 100 * own.body < kLeastBodyPercent * own.ink) return false;
+  const int reach = Height(piece) / 2;
+  const LetterRows beside = LetterRowsOf(image, {text_line.left, std::max(text_line.top, piece.top - reach),
+                                                 text_line.right, std::min(text_line.bottom, piece.bottom + reach)});
+  return 100 * own.body < kSmallerPercent * beside.body;
+}
+
+// Whether the piece's letters are lower than those of the text's line: its x-height than the text's, or, where its
+// letters are all of one height, that height than the text's letters of the height nearer it, a word of small letters
+// alone against the text's x-height, capitals or figures against its ascenders, which rise above the capitals and
+// figures of many faces by a sixth of their height. The x-height, the middle one of many letters told from the
+// capitals and ascenders beside them, keeps to a pixel in lines of one type: a note a point smaller than text of ten
+// points is told by it. Letters of one height may hold a t, or letters that round below the baseline, and are told
+// by the share that the bodies are.
+bool HasLowerLetters(const CImage& image, const RECT& piece, const RECT& text_line) {
+  constexpr int kLowerLettersPercent = 91, kCapitalsPercent = 70;
+  // The rows of a line, in cells, may cut off the tops or the feet of its letters: each letter that reaches into them
+  // is measured whole, as far above and below them as half their height.
+  const int reach = Height(piece) / 2;
+  const TypeSize own = TypeSizeOf(image, piece, reach);
+  if (own.tall == 0) return false;
+  // The text's letters measured are those of its line beside the piece: its rows and the piece's overlap.
+  const TypeSize beside = TypeSizeOf(
+      image,
+      {text_line.left, std::max(text_line.top, piece.top), text_line.right, std::min(text_line.bottom, piece.bottom)},
+      reach);
+  if (beside.small == 0) return false;
+  if (own.small > 0) return 100 * own.small < kLowerLettersPercent * beside.small;
+  if (std::abs(own.tall - beside.small) < std::abs(own.tall - beside.tall))
+    return 100 * own.tall < kSmallerPercent * beside.small;
+  return 100 * own.tall < kCapitalsPercent * beside.tall;
+}
+
+// Whether the piece is set in smaller type than the line of the text that it stands on. A side note in small type
+// whose baseline falls on a line of the text stands within that line's rows as the line's last word does; only its
+// type tells it from that word. Each measure takes small type for the text's on some faces: the band of the bodies is
+// as high as the text's in a note rich in capitals, and the x-height of a light note whose strokes break apart, or of a
+// face whose small letters touch, is measured from fragments or pairs. Figures, which stand as high as capitals, are no
+// smaller for that: a poem's line numbers and a list's keep to their lines.
 bool IsInSmallerType(const DECOMPSTATE& state, const RECT& piece, const RECT& text_line) {
-  constexpr int kSmallerPercent = 85;
   if (!state.passImage) return false;
-  const LetterRows own = LetterRowsOf(*state.passImage, piece);
   // A number of a figure or two, as a poem's line numbers are, holds too few letters to tell its type by.
   constexpr int kFewestMarks = 4;
-  if (own.body == 0 || 100 * own.body < kLeastBodyPercent * own.ink) return false;
   if (MarksAcross(*state.passImage, piece) < kFewestMarks) return false;
-  // A line of the text may run into the next one, without a white row of cells between them: only the rows of the
-  // text's line about the piece's are looked at, as far again above and below it as half its height, so that the
-  // band found is that of the line beside the piece.
-  const int reach = Height(piece) / 2;
-  const LetterRows beside =
-      LetterRowsOf(*state.passImage, {text_line.left, std::max(text_line.top, piece.top - reach), text_line.right,
-                                      std::min(text_line.bottom, piece.bottom + reach)});
-  return 100 * own.body < kSmallerPercent * beside.body;
+  return HasLowerBodies(*state.passImage, piece, text_line) || HasLowerLetters(*state.passImage, piece, text_line);
 }
 
 // Whether the lines are the last column of a table whose other columns are the text: each of them shares most of
@@ -199,7 +348,7 @@ bool StandsOnTheTextsLines(const DECOMPSTATE& state, const RECT& text, const REC
 
 // The white run of columns between the text and a note at that edge of the block, in cells: the first one met
 // walking out from the text within an inch of the edge, with ink on both its sides.
-std::optional<Band> GutterAtEdge(const std::vector<bool>& ink, int reach, Side side) {
+std::optional<Band> GutterAtEdge(const std::vector<bool>& ink, int reach, Side side, int least_cells) {
   const int width = static_cast<int>(ink.size());
   const auto column = [&](int k) { return side == Side::kRight ? ink[k] : ink[width - 1 - k]; };
   for (int k = std::max(1, width - reach); k < width; ++k) {
@@ -207,13 +356,38 @@ std::optional<Band> GutterAtEdge(const std::vector<bool>& ink, int reach, Side s
     int end = k;
     while (end < width && !column(end)) ++end;
     if (end == width) return std::nullopt;
-    if (end - k < kLeastGutterCells) {
+    if (end - k < least_cells) {
       k = end;
       continue;
     }
     return side == Side::kRight ? Band{k, end} : Band{width - end, width - k};
   }
   return std::nullopt;
+}
+
+// The white run of columns of pixels between the text and a note at that edge of the area, as GutterAtEdge finds one
+// of cells: a gutter of a millimetre, at 200 dpi and less, may hold no white column of cells.
+std::optional<Band> PixelGutterAtEdge(const CImage& image, const RECT& area, int reach, Side side, int least) {
+  const RECT columns = Intersection(area, image.Bounds());
+  if (IsEmpty(columns)) return std::nullopt;
+  std::vector<uint16_t> counts(static_cast<size_t>(Width(columns)));
+  if (Failed(ImageRowHist(&image, &columns, counts.data()))) return std::nullopt;
+  std::vector<bool> ink;
+  for (const uint16_t count : counts) ink.push_back(count > 0);
+  const std::optional<Band> gutter = GutterAtEdge(ink, reach, side, least);
+  if (!gutter) return std::nullopt;
+  return Band{columns.left + gutter->first, columns.left + gutter->end};
+}
+
+// A gutter is wider than the white between two letters of a word: at least this share of the text's lines.
+constexpr int kGutterLineParts = 5;
+
+// The middle height of the lines, in cells.
+int MedianHeight(std::span<const Band> lines) {
+  std::vector<int> heights;
+  for (const Band& line : lines) heights.push_back(line.end - line.first);
+  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+  return heights[heights.size() / 2];
 }
 
 // Splits the note at that edge off the block when its lines are fewer than the text's and not on the text's lines.
@@ -224,10 +398,36 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   std::vector<bool> ink(Width(cells));
   for (int x = cells.left; x < cells.right; ++x)
     ink[x - cells.left] = HasInk(state, {x, cells.top, x + 1, cells.bottom});
-  const std::optional<Band> gutter = GutterAtEdge(ink, state.unit / state.cellW, side);
-  if (!gutter) return;
-  const int inner = cells.left + (side == Side::kRight ? gutter->first : gutter->end);
-  const int outer = cells.left + (side == Side::kRight ? gutter->end : gutter->first);
+  // The gutter in pixels, from the text's edge to the note's. Where no white column of cells is, the print is looked
+  // at: a gutter of a millimetre, at 200 dpi and less, is narrower than two cells, and it is taken beside lines of the
+  // text enough that its letters and word spaces do not line up down them. The cells on either side of it are those
+  // whole on that side.
+  constexpr std::ptrdiff_t kNarrowGutterLines = 3;
+  std::optional<Band> gutter = GutterAtEdge(ink, state.unit / state.cellW, side, kLeastGutterCells);
+  int inner = 0, outer = 0, inner_edge = 0, outer_edge = 0;
+  if (gutter) {
+    inner = cells.left + (side == Side::kRight ? gutter->first : gutter->end);
+    outer = cells.left + (side == Side::kRight ? gutter->end : gutter->first);
+    inner_edge = inner * state.cellW;
+    outer_edge = outer * state.cellW;
+  } else if (state.passImage) {
+    const std::vector<Band> lines = InkRows(state, cells);
+    if (std::ssize(lines) < kNarrowGutterLines) return;
+    gutter = PixelGutterAtEdge(
+        *state.passImage,
+        {cells.left * state.cellW, cells.top * state.cellH, cells.right * state.cellW, cells.bottom * state.cellH},
+        state.unit, side, (MedianHeight(lines) * state.cellH + kGutterLineParts - 1) / kGutterLineParts);
+    if (!gutter) return;
+    inner_edge = side == Side::kRight ? gutter->first : gutter->end;
+    outer_edge = side == Side::kRight ? gutter->end : gutter->first;
+    const auto cell_down = [&](int x) { return x / state.cellW; };
+    const auto cell_up = [&](int x) { return (x + state.cellW - 1) / state.cellW; };
+    inner = side == Side::kRight ? cell_down(inner_edge) : cell_up(inner_edge);
+    outer = side == Side::kRight ? cell_up(outer_edge) : cell_down(outer_edge);
+  } else {
+    return;
+  }
+  const bool narrow = std::abs(outer - inner) < kLeastGutterCells;
   const RECT note_cells = side == Side::kRight ? RECT{outer, cells.top, cells.right, cells.bottom}
                                                : RECT{cells.left, cells.top, outer, cells.bottom};
   const RECT text_cells = side == Side::kRight ? RECT{cells.left, cells.top, inner, cells.bottom}
@@ -235,15 +435,8 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   if (Width(text_cells) * state.cellW <= state.unit2x) return;
   const std::vector<Band> note_lines = InkRows(state, note_cells), text_lines = InkRows(state, text_cells);
   if (note_lines.empty() || text_lines.size() < 2) return;
-  // A gutter is wider than the white between two letters of a word: at least this share of the text's lines.
-  constexpr int kGutterLineParts = 5;
-  std::vector<int> heights;
-  for (const Band& line : text_lines) heights.push_back(line.end - line.first);
-  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
-  if (kGutterLineParts * (outer - inner) * (side == Side::kRight ? 1 : -1) * state.cellW <
-      heights[heights.size() / 2] * state.cellH) {
-    return;
-  }
+  if (narrow && std::ssize(text_lines) < kNarrowGutterLines) return;
+  if (kGutterLineParts * std::abs(outer_edge - inner_edge) < MedianHeight(text_lines) * state.cellH) return;
   const int note_height = note_lines.back().end - note_lines.front().first;
   const int text_height = text_lines.back().end - text_lines.front().first;
   if (kNoteHeightDenominator * note_height > kNoteHeightNumerator * text_height) return;
@@ -254,11 +447,11 @@ void SplitNoteAtEdge(DECOMPSTATE& state, int index, Side side) {
   DECOMPBLOCK note = state.blocks[index];
   RECT& text = state.blocks[index].rect;
   if (side == Side::kRight) {
-    text.right = std::min(text.right, inner * state.cellW);
-    note.rect.left = outer * state.cellW;
+    text.right = std::min(text.right, inner_edge);
+    note.rect.left = outer_edge;
   } else {
-    text.left = std::max(text.left, inner * state.cellW);
-    note.rect.right = outer * state.cellW;
+    text.left = std::max(text.left, inner_edge);
+    note.rect.right = outer_edge;
   }
   note.rect.top = std::max(note.rect.top, note_lines.front().first * state.cellH);
   note.rect.bottom = std::min(note.rect.bottom, note_lines.back().end * state.cellH);
