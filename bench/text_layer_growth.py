@@ -12,7 +12,6 @@ build's, or the one given), printing the processor seconds of the reading:
 A kind whose time grows as its N does is linear; one whose time grows four times for a doubled N is quadratic.
 """
 
-import os
 import resource
 import subprocess
 import sys
@@ -83,8 +82,9 @@ def stacked(count):
 
 def seconds(path, folder):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    # A new output file each time: the program appends to one that exists.
+    (folder / "out.txt").unlink(missing_ok=True)
     subprocess.run([str(PROGRAM), "-o", str(folder / "out.txt"), str(path)], check=False, capture_output=True)
-    os.remove(folder / "out.txt") if (folder / "out.txt").exists() else None
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
 
