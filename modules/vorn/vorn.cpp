@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -522,6 +524,125 @@ struct Underlay {
   std::vector<int64_t> declined_shadings;
 };
 
+// Glyphs that a string draws again and again on a few spots, as a font without widths stacks a string's letters:
+// each drawing in one colour moves the pixels under it only toward that colour and full cover, so that where the
+// drawings of a stretch of the run left the page as it was, each of them would leave it so again, and drawing three
+// hundred thousand of them took seconds. The page is compared at the 16th drawing of such a run and at every doubling
+// of the count after it; once it is as it was at the comparison before, the drawings made since are not made again.
+// Anything but a glyph drawn in between (another mark, a clip, a saved or restored state, a group, a string's end)
+// starts over, as do a change of font, colour or matrix, a glyph in a transparency group (where a knockout group
+// replaces pixels rather than moving them one way), and a run of more than a few places and glyphs.
+class GlyphRepeats {
+ public:
+  // Whether this drawing would leave the page as it is.
+  bool Settled(GfxState* state, double x, double y, CharCode code, bool in_group) {
+    const Drawing drawing{x, y, code};
+    const Style style = StyleOf(state);
+    if (in_group || !style.repeatable || !(style == style_)) {
+      Forget();
+      style_ = style;
+    }
+    if (!style_.repeatable) return false;
+    if (settled_) {
+      if (std::ranges::find(unchanging_, drawing) != unchanging_.end()) return true;
+      Forget();
+      style_ = style;
+    }
+    if (std::ranges::find(since_, drawing) == since_.end()) {
+      if (since_.size() == kMostDrawings) {
+        Forget();
+        style_ = style;
+      }
+      since_.push_back(drawing);
+    }
+    ++count_;
+    return false;
+  }
+
+  // After a drawing of the run: at a comparison, the page against the one of the comparison before.
+  void Drawn(SplashBitmap* bitmap) {
+    if (!style_.repeatable || count_ < kFirstComparison || !std::has_single_bit(count_)) return;
+    if (!bitmap || bitmap->getRowSize() <= 0) return;
+    const std::span<const unsigned char> colour(bitmap->getDataPtr(),
+                                                static_cast<size_t>(bitmap->getRowSize()) * bitmap->getHeight());
+    const std::span<const unsigned char> alpha(
+        bitmap->getAlphaPtr(),
+        bitmap->getAlphaPtr() ? static_cast<size_t>(bitmap->getWidth()) * bitmap->getHeight() : size_t{0});
+    if (compared_ && std::ranges::equal(colour, colour_) && std::ranges::equal(alpha, alpha_)) {
+      settled_ = true;
+      unchanging_ = std::move(since_);
+      Release();
+    } else {
+      colour_.assign(colour.begin(), colour.end());
+      alpha_.assign(alpha.begin(), alpha.end());
+      compared_ = true;
+    }
+    since_.clear();
+  }
+
+  void Forget() {
+    style_ = {};
+    since_.clear();
+    unchanging_.clear();
+    count_ = 0;
+    settled_ = false;
+    Release();
+  }
+
+ private:
+  static constexpr uint64_t kFirstComparison = 16;
+  static constexpr size_t kMostDrawings = 8;
+
+  struct Drawing {
+    double x = 0, y = 0;
+    CharCode code = 0;
+    bool operator==(const Drawing&) const = default;
+  };
+  // What the glyphs of a run share: all that decides their pixels but their places and codes.
+  struct Style {
+    bool repeatable = false;
+    const GfxFont* font = nullptr;
+    double size = 0, scaling = 0, opacity = 0;
+    std::array<double, 6> text{}, ctm{};
+    std::array<int, 3> colour{};
+    const GfxColorSpace* space = nullptr;
+    bool operator==(const Style&) const = default;
+  };
+
+  static Style StyleOf(GfxState* state) {
+    Style style;
+    // Only glyphs filled in one plain colour, neither stroked nor added to a clip, in the normal blend.
+    style.repeatable = state->getRender() == 0 && state->getBlendMode() == gfxBlendNormal && state->getFont() &&
+                       !state->getFillOverprint() && !state->getFillPattern();
+    if (!style.repeatable) return style;
+    style.font = state->getFont().get();
+    style.size = state->getFontSize();
+    style.scaling = state->getHorizScaling();
+    style.opacity = state->getFillOpacity();
+    std::copy_n(state->getTextMat(), 6, style.text.begin());
+    std::copy_n(state->getCTM(), 6, style.ctm.begin());
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    style.colour = {rgb.r, rgb.g, rgb.b};
+    style.space = state->getFillColorSpace();
+    return style;
+  }
+
+  void Release() {
+    compared_ = false;
+    std::vector<unsigned char>().swap(colour_);
+    std::vector<unsigned char>().swap(alpha_);
+  }
+
+  Style style_;
+  std::vector<Drawing> since_;       // the drawings since the last comparison
+  std::vector<Drawing> unchanging_;  // those that left the page as it was, once settled
+  uint64_t count_ = 0;
+  bool settled_ = false;
+  bool compared_ = false;
+  std::vector<unsigned char> colour_, alpha_;  // the page at the last comparison
+};
+
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
 // the pictures that are far larger than their place.
 //
@@ -539,6 +660,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   // With an underlay, the page starts as those pixels, before the paper is laid under them, so that the paper is laid
   // under the whole page once, as in a single pass.
   void startPage(int page_number, GfxState* state, XRef* xref) override {
+    repeats_.Forget();
     SplashOutputDev::startPage(page_number, state, xref);
     if (!underlay_) return;
     SplashBitmap* bitmap = getBitmap();
@@ -603,15 +725,18 @@ class ResamplingOutputDev : public SplashOutputDev {
     if (drawn) SplashOutputDev::beginTransparencyGroup(state, box, blending_space, isolated, knockout, for_soft_mask);
   }
   void endTransparencyGroup(GfxState* state) override {
+    repeats_.Forget();
     if (GroupDrawn()) SplashOutputDev::endTransparencyGroup(state);
   }
   void paintTransparencyGroup(GfxState* state, const double* box) override {
+    repeats_.Forget();
     const bool drawn = GroupDrawn();
     if (!groups_drawn_.empty()) groups_drawn_.pop_back();
     if (drawn) SplashOutputDev::paintTransparencyGroup(state, box);
   }
   // A soft mask is made from a group of its own, which it ends in place of painting it.
   void setSoftMask(GfxState* state, const double* box, bool alpha, Function* transfer, GfxColor* backdrop) override {
+    repeats_.Forget();
     nesting_.SoftMaskEnded();
     const bool drawn = GroupDrawn();
     if (!groups_drawn_.empty()) groups_drawn_.pop_back();
@@ -637,6 +762,7 @@ class ResamplingOutputDev : public SplashOutputDev {
                                               base_matrix);
   }
   void unsetSoftMaskFromImageMask(GfxState* state, double* base_matrix) override {
+    repeats_.Forget();
     if (image_mask_drawn_) SplashOutputDev::unsetSoftMaskFromImageMask(state, base_matrix);
   }
 
@@ -684,12 +810,31 @@ class ResamplingOutputDev : public SplashOutputDev {
   void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                 CharCode code, int nBytes, const Unicode* u, int uLen) override {
     if (state->getRender() != pdfread::kRenderInvisible) TextDrawn();
+    if (repeats_.Settled(state, x - originX, y - originY, code, !groups_drawn_.empty())) return;
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
+    repeats_.Drawn(getBitmap());
   }
   bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
                       int uLen) override {
+    repeats_.Forget();
     TextDrawn();
     return SplashOutputDev::beginType3Char(state, x, y, dx, dy, code, u, uLen);
+  }
+  void beginString(GfxState* state, const GooString* text) override {
+    repeats_.Forget();
+    SplashOutputDev::beginString(state, text);
+  }
+  void endString(GfxState* state) override {
+    repeats_.Forget();
+    SplashOutputDev::endString(state);
+  }
+  void clipToStrokePath(GfxState* state) override {
+    repeats_.Forget();
+    SplashOutputDev::clipToStrokePath(state);
+  }
+  void clearSoftMask(GfxState* state) override {
+    repeats_.Forget();
+    SplashOutputDev::clearSoftMask(state);
   }
   bool DrewText() const { return drew_text_; }
 
@@ -773,24 +918,30 @@ class ResamplingOutputDev : public SplashOutputDev {
     return tiled;
   }
   void clip(GfxState* state) override {
+    repeats_.Forget();
     if (!ClippedToBounds(state)) SplashOutputDev::clip(state);
   }
   void eoClip(GfxState* state) override {
+    repeats_.Forget();
     if (!ClippedToBounds(state)) SplashOutputDev::eoClip(state);
   }
   void saveState(GfxState* state) override {
+    repeats_.Forget();
     nesting_.Saved();
     SplashOutputDev::saveState(state);
   }
   void restoreState(GfxState* state) override {
+    repeats_.Forget();
     nesting_.Restored();
     SplashOutputDev::restoreState(state);
   }
   void beginForm(Ref id) override {
+    repeats_.Forget();
     nesting_.FormBegun();
     SplashOutputDev::beginForm(id);
   }
   void endForm(Ref id) override {
+    repeats_.Forget();
     nesting_.FormEnded();
     SplashOutputDev::endForm(id);
   }
@@ -810,6 +961,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   // way of others, as a picture with a finer stencil is drawn as a softly masked one or a tile by the marks of its
   // pattern, is one mark: the marks inside it are drawn with it or left out with it, and are not counted.
   bool Mark() {
+    repeats_.Forget();
     if (marks_inside_ > 0) return true;
     ++marks_;
     return marks_ > marks_to_skip_;
@@ -922,6 +1074,7 @@ class ResamplingOutputDev : public SplashOutputDev {
   bool tiled_ = false;
   pdfread::StateNesting nesting_;
   pdfread::TileNesting tiles_;
+  GlyphRepeats repeats_;
 };
 
 // A drawn page, whether any text was drawn on it, glyph or Type 3 character, and whether all of that text lies on top

@@ -407,6 +407,31 @@ TEST_F(Rereading, OnlyTheLinesOnWhichTwoReferencesDifferAreReadAgain) {
   }
 }
 
+// On an enlarged scan a piece in dispute whose words the dictionary knows all is copied from the first reference, not
+// read a third time; a piece with a word that it does not know is read again. At the scan's own resolution both are.
+TEST_F(Rereading, OnAnEnlargedScanAPieceInDisputeOfKnownWordsIsNotReadAgain) {
+  ASSERT_EQ(kRecSetSpellLanguage(0, LANG_ENG), REC_OK);
+  ASSERT_EQ(SetUpSpell(*page), REC_OK);
+  const CLetterCont other = reference;
+  Misread(reference, 0, 1, u"crown");  // a word of the language
+  Doubt(reference, 0, 1, 30, u"");
+  Spoil(reference, 1, 1, 30);  // no word of the language
+  for (const auto& [scan_dpi, text] :
+       {std::pair{300, Lines({})}, std::pair{150, Lines({{0, "quick crown foxes jumped over lazy dogs"}})}}) {
+    SCOPED_TRACE(scan_dpi);
+    ScannedAt({scan_dpi});
+    CLetterCont letters;
+    const Request request = {.module = RM_PLIXFONT_ZEM,
+                             .rendering = Rendering::kHeavier,
+                             .references = {&reference, &other},
+                             .reread = Reread::kDisputedWords,
+                             .trade_off = TO_ACCURATE};
+    ASSERT_EQ(Read(request, letters), REC_OK);
+    EXPECT_EQ(TextOf(letters), text);
+  }
+  kRecSetSpellLanguage(0, LANG_AUTO);
+}
+
 // Only the words in doubt are read again, each with the neighbours that keep its reading as it is in the whole line,
 // and the rest of the line is copied as the reference read it. Where those words and their neighbours would show most
 // of a line, the line is read whole. On an enlarged scan too, where the pieces are smoothed and widened.

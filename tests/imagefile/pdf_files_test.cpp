@@ -2238,6 +2238,36 @@ TEST_F(PdfFiles, DrawsThePageFromItsDrawingUpToTheFirstTextAsFromItsFirstMark) {
   }
 }
 
+// A string in a font without widths stacks its glyphs on one spot, and a faint colour darkens there with every
+// drawing until a drawing changes nothing: the page is that of every glyph drawn, as where each stack is a string of
+// its own, with another glyph stacked after those in the same string.
+TEST_F(PdfFiles, DrawsGlyphsStackedOnOneSpotAsEveryDrawingOfThemWould) {
+  const std::string font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 97 /LastChar 108 /Widths [0 0 0 0 0 0 0 0 0 0 0 "
+      "0] "
+      ">>";
+  const std::string resources = "<< /Font << /F1 5 0 R >> /ExtGState << /Faint << /Type /ExtGState /ca 0.05 >> >> >>";
+  const std::string under = "0.9 0.8 0.2 rg 20 20 400 400 re f /Faint gs 0.8 0.1 0.1 rg BT /F1 60 Tf 50 100 Td ";
+  std::string stacked = "(", one_by_one;
+  for (const char* glyphs : {"ab", "g"}) {
+    for (int i = 0; i < 1500; ++i) {
+      stacked += glyphs;
+      one_by_one += std::string("(") + glyphs + ") Tj ";
+    }
+  }
+  stacked += ") Tj";
+  sts_nPDFResolution = 150;
+  const auto digest = [&](const std::string& name, const std::string& content) {
+    folder_.Write(name, OnePagePdf(under + content + " ET", font, "/MediaBox [0 0 612 792]", resources));
+    const std::unique_ptr<CPage> page = Load(name);
+    EXPECT_TRUE(page && page->GetImage(II_ORIGINAL)) << name;
+    return page && page->GetImage(II_ORIGINAL) ? Digest(*page->GetImage(II_ORIGINAL)) : std::string();
+  };
+  const std::string in_one_string = digest("stacked.pdf", stacked);
+  EXPECT_TRUE(in_one_string == digest("one_by_one.pdf", one_by_one));
+  EXPECT_TRUE(in_one_string != digest("once.pdf", "(abg) Tj"));
+}
+
 // Some marks draw by way of others: a picture whose stencil is finer than it is drawn as a softly masked picture, and
 // a shading of triangles without a function as a fill for each small triangle. Before the first text they are
 // counted as one mark each way, and the marks after the text are all drawn.

@@ -302,6 +302,38 @@ TEST(VoteResult, InsertedSpacesOfVerticalTextReachDownToTheNextObject) {
   }
 }
 
+TEST(VoteResult, SpacesInsertedAtOnceMatchSpacesInsertedOneByOne) {
+  // Objects of texts one to three units long, some vertical; spaces after a varied choice of them, the first and the
+  // one before the last among them.
+  CVoteRes base;
+  for (int i = 0; i < 40; ++i) {
+    CVoteObj obj = Box(10 + 7 * i, 20 + (i % 3), 5 + i % 4, 12);
+    obj.letter.layout = static_cast<uint16_t>(POS_WORD_END | (i % 5 == 0 ? POS_DIR_COLUMN : 0));
+    const std::u16string text(static_cast<size_t>(1 + i % 3), static_cast<char16_t>(u'a' + i % 26));
+    base.Append(obj, text.data(), static_cast<int>(text.size()));
+  }
+  for (const std::vector<int>& after : {std::vector<int>{}, std::vector<int>{0}, std::vector<int>{38},
+                                        std::vector<int>{0, 1, 2, 17, 30, 38}, std::vector<int>{3, 9, 10, 11, 25}}) {
+    CVoteRes one_by_one(base), at_once(base);
+    for (auto i = after.rbegin(); i != after.rend(); ++i) {
+      one_by_one.insertSPC(*i + 1, one_by_one[*i + 1].letter.left, one_by_one[*i + 1].letter.top, false);
+    }
+    at_once.InsertSpacesAfter(after);
+    ExpectConsistent(at_once);
+    ASSERT_EQ(at_once.GetCount(), one_by_one.GetCount());
+    EXPECT_EQ(at_once.GetRunText(0, at_once.GetCount()), one_by_one.GetRunText(0, one_by_one.GetCount()));
+    for (int i = 0; i < at_once.GetCount(); ++i) {
+      EXPECT_EQ(at_once.GetObjOffset(i), one_by_one.GetObjOffset(i)) << i;
+      EXPECT_EQ(at_once[i].Rect(), one_by_one[i].Rect()) << i;
+      EXPECT_EQ(at_once[i].Flags(), one_by_one[i].Flags()) << i;
+    }
+  }
+  CVoteRes res(base);
+  EXPECT_THROW(res.InsertSpacesAfter(std::vector<int>{39}), voteerr);
+  EXPECT_THROW(res.InsertSpacesAfter(std::vector<int>{5, 5}), voteerr);
+  EXPECT_EQ(res.GetCount(), base.GetCount());
+}
+
 TEST(VoteResult, EndsLinesAfterHyphensAndSpaces) {
   StartedLibrary library;
   struct Case {

@@ -518,6 +518,10 @@ class PageReading {
             with_ink();
             continue;
           }
+          if (ComparesOnCoarseScan()) {
+            std::erase_if(job.pieces,
+                          [&](const Piece& piece) { return KnowsAllWords(index, job.copied, piece.words); });
+          }
           // A line whose letters are copied is not drawn: while the lines read again wait, it holds no pixels but
           // those of its pieces.
           if (!job.pieces.empty()) {
@@ -751,6 +755,22 @@ class PageReading {
       return !(!coarse && Wavers(job.copied, word)) && known(word);
     });
     return words;
+  }
+
+  // Whether this engine compares two earlier readings at the usual trade-off on a scan enlarged from a coarse
+  // resolution. There a piece of a line in dispute whose words the dictionary knows all mostly comes back from a third
+  // reading as it was, or is outvoted, and is mended about as often as spoilt where the vote keeps it: such a piece is
+  // not read again. At the scan's own resolution the same pieces mend more words than they spoil.
+  bool ComparesOnCoarseScan() const {
+    return coarse_ && request_.reread == Reread::kDisputedWords && references_.size() > 1 &&
+           ReadAgainAt() != TO_BALANCED && ReadAgainAt() != TO_FAST;
+  }
+
+  // Whether the dictionary knows every word of the reference's line within `range`.
+  bool KnowsAllWords(int zone, std::span<const LETTER> line, const Words& range) const {
+    return std::ranges::all_of(WordsOf(line), [&](const Words& word) {
+      return word.first < range.first || word.last > range.last || IsKnown(zone, TextOf(line, word));
+    });
   }
 
   // Whether the dictionary knows a word, or each of the words that dashes join into one, as in "word—word": a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "page/letters/letter.h"
 #include "page/letters/letter_store.h"
@@ -37,12 +38,13 @@ int LineEnd(const CLetterCont& letters, int first) {
 }  // namespace
 
 void InsertWordSpaces(CVoteRes& res) {
-  // From the back, so that the positions still to be visited stay where they are.
-  for (int i = res.GetCount() - 2; i >= 0; --i) {
+  // All at once: a page of many short words would move its objects once per space.
+  std::vector<int> word_ends;
+  for (int i = 0; i + 1 < res.GetCount(); ++i) {
     const CVoteObj& obj = res[i];
-    if (!obj.EndsWord() || obj.EndsLine() || IsSpaceObject(res, i + 1)) continue;
-    res.insertSPC(i + 1, res[i + 1].letter.left, res[i + 1].letter.top, false);
+    if (obj.EndsWord() && !obj.EndsLine() && !IsSpaceObject(res, i + 1)) word_ends.push_back(i);
   }
+  res.InsertSpacesAfter(word_ends);
 }
 
 namespace {

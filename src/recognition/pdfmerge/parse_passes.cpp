@@ -998,40 +998,107 @@ bool LiesOnCopyWithItsWord(const ParseContext& context, const Letters& letters, 
   return false;
 }
 
-RECT LineBox(const Letters& letters, size_t first, size_t end) {
-  RECT box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-  for (size_t k = first; k < end; ++k) {
-    box.left = std::min(box.left, int32_t{letters[k].left});
-    box.top = std::min(box.top, int32_t{letters[k].top});
-    box.right = std::max(box.right, Right(letters[k]));
-    box.bottom = std::max(box.bottom, Bottom(letters[k]));
+// The letters whose boxes overlap a letter's box, found through a grid of square cells laid over the letters: a
+// shadow lies on its glyph, and a page of thousands of lines, each of a letter or two, would otherwise have every
+// letter compared with the letters of every line whose box meets its line's.
+class OverlapGrid {
+ public:
+  explicit OverlapGrid(const Letters& letters) : letters_(letters) {
+    std::vector<int> sizes;
+    int right = 0, bottom = 0;
+    for (const LETTER& letter : letters) {
+      if (Area(letter) == 0) continue;
+      sizes.push_back(std::max(letter.width, letter.height));
+      right = std::max(right, Right(letter));
+      bottom = std::max(bottom, Bottom(letter));
+    }
+    if (sizes.empty()) return;
+    std::ranges::nth_element(sizes, sizes.begin() + sizes.size() / 2);
+    cell_ = std::max(kLeastCell, sizes[sizes.size() / 2]);
+    // Scattered letters on a large page would make the grid mostly empty cells: coarser cells keep it in proportion
+    // to the letters.
+    const size_t most_cells = kCellsPerLetter * sizes.size() + kLeastCells;
+    while (size_t(right / cell_ + 1) * size_t(bottom / cell_ + 1) > most_cells) cell_ *= 2;
+    columns_ = right / cell_ + 1;
+    rows_ = bottom / cell_ + 1;
+    cells_.resize(size_t(columns_) * rows_);
+    for (size_t i = 0; i < letters.size(); ++i) {
+      const LETTER& letter = letters[i];
+      if (Area(letter) == 0) continue;
+      const Span span = SpanOf(letter);
+      if (span.Cells() > kMostCellsOfALetter) {
+        wide_.push_back(i);
+        continue;
+      }
+      for (int row = span.top; row <= span.bottom; ++row) {
+        for (int column = span.left; column <= span.right; ++column) cells_[Cell(column, row)].push_back(i);
+      }
+    }
   }
-  return box;
-}
 
-bool BoxesMeet(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
+  // The letters before `at` whose boxes overlap its box, in their order.
+  void EarlierOverlapping(size_t at, std::vector<size_t>& found) const {
+    found.clear();
+    const LETTER& letter = letters_[at];
+    if (Area(letter) == 0 || cells_.empty()) return;
+    const auto take = [&](size_t k) {
+      if (k < at && OverlapArea(letters_[k], letter) > 0) found.push_back(k);
+    };
+    const Span span = SpanOf(letter);
+    for (int row = span.top; row <= span.bottom; ++row) {
+      for (int column = span.left; column <= span.right; ++column) {
+        for (const size_t k : cells_[Cell(column, row)]) take(k);
+      }
+    }
+    for (const size_t k : wide_) take(k);
+    std::ranges::sort(found);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+  }
+
+ private:
+  // Cells no smaller than this many pixels, as tiny type would otherwise put a large letter in many of them...
+  static constexpr int kLeastCell = 8;
+  // ...and at most this many per letter, past a floor for pages of few letters.
+  static constexpr size_t kCellsPerLetter = 4;
+  static constexpr size_t kLeastCells = 4096;
+  // A letter that covers more cells than this, such as a rule drawn as a glyph, is looked at by every query.
+  static constexpr int kMostCellsOfALetter = 16;
+
+  struct Span {
+    int left, top, right, bottom;  // cells, inclusive
+    int Cells() const { return (right - left + 1) * (bottom - top + 1); }
+  };
+  Span SpanOf(const LETTER& letter) const {
+    return {letter.left / cell_, letter.top / cell_, (Right(letter) - 1) / cell_, (Bottom(letter) - 1) / cell_};
+  }
+  size_t Cell(int column, int row) const { return size_t(row) * columns_ + column; }
+
+  const Letters& letters_;
+  int cell_ = kLeastCell;
+  int columns_ = 0, rows_ = 0;
+  std::vector<std::vector<size_t>> cells_;
+  std::vector<size_t> wide_;
+};
 
 }  // namespace
 
 void RemoveShadowText(const ParseContext& context, Letters& letters) {
   const std::vector<ZoneLine> lines = LinesOfLetters(letters);
-  std::vector<RECT> boxes;
-  for (const ZoneLine& line : lines) boxes.push_back(LineBox(letters, line.first, line.end));
+  const OverlapGrid grid(letters);
+  std::vector<size_t> overlapping;
   for (size_t l = 0; l < lines.size(); ++l) {
     for (size_t i = lines[l].first; i < lines[l].end; ++i) {
       if (letters[i].zone == kRemovedLetter) continue;
-      const auto compare_with = [&](size_t first, size_t end) {
-        for (size_t k = first; k < end && letters[i].zone != kRemovedLetter; ++k) {
-          if (letters[k].zone == kRemovedLetter || !IsShadowPair(context, letters[k], letters[i])) continue;
-          if (!LiesOnCopyWithItsWord(context, letters, lines[l], i, k)) continue;
-          ShadowOf(context, letters[k], letters[i]).zone = kRemovedLetter;
-        }
-      };
-      compare_with(lines[l].first, i);
-      for (size_t earlier = 0; earlier < l; ++earlier) {
-        if (BoxesMeet(boxes[earlier], boxes[l])) compare_with(lines[earlier].first, lines[earlier].end);
+      // Only a letter whose box overlaps this one's can be its glyph or its shadow: those of its own line first, then
+      // those of the earlier lines in their order.
+      grid.EarlierOverlapping(i, overlapping);
+      const auto own_line = std::ranges::lower_bound(overlapping, lines[l].first);
+      std::rotate(overlapping.begin(), own_line, overlapping.end());
+      for (const size_t k : overlapping) {
+        if (letters[i].zone == kRemovedLetter) break;
+        if (letters[k].zone == kRemovedLetter || !IsShadowPair(context, letters[k], letters[i])) continue;
+        if (!LiesOnCopyWithItsWord(context, letters, lines[l], i, k)) continue;
+        ShadowOf(context, letters[k], letters[i]).zone = kRemovedLetter;
       }
     }
   }

@@ -360,9 +360,9 @@ void CVoteRes::ChgObjStr(int i, const char16_t* text, int n) {
   CloseText();
 }
 
-void CVoteRes::insertSPC(int pos, uint16_t nextLeft, uint16_t nextTop, bool horizontalOnly) {
-  if (pos < 1 || pos > count_) return;
-  CVoteObj& prev = objects_[pos - 1];
+// The space object that goes after prev, reaching to nextLeft (or down to nextTop in vertical text); prev then keeps
+// only kPreviousKeeps of its flags.
+static CVoteObj SpaceAfter(const CVoteObj& prev, uint16_t nextLeft, uint16_t nextTop, bool horizontalOnly) {
   CVoteObj space(prev);
   LETTER& s = space.letter;
   if (!horizontalOnly && (prev.letter.layout & kVoteVertical)) {
@@ -394,8 +394,57 @@ void CVoteRes::insertSPC(int pos, uint16_t nextLeft, uint16_t nextTop, bool hori
   s.layout = static_cast<uint16_t>((prev.letter.layout & kSpaceTakesEnds) | (prev.letter.layout & kVoteSpaceShared));
   space.changeMark = 0;
   space.mergeFlags = 0;
-  prev.letter.layout &= kPreviousKeeps;
+  return space;
+}
+
+void CVoteRes::insertSPC(int pos, uint16_t nextLeft, uint16_t nextTop, bool horizontalOnly) {
+  if (pos < 1 || pos > count_) return;
+  const CVoteObj space = SpaceAfter(objects_[pos - 1], nextLeft, nextTop, horizontalOnly);
+  objects_[pos - 1].letter.layout &= kPreviousKeeps;
   InsertObj(pos, space, u" ", 1);
+}
+
+void CVoteRes::InsertSpacesAfter(std::span<const int> after) {
+  for (size_t s = 0; s < after.size(); ++s) {
+    const int i = after[s];
+    if (i < 0 || i + 1 >= count_ || (s > 0 && i <= after[s - 1])) ThrowVoteErr(VOTE_ARRAYINDEX_INVALID);
+  }
+  const int n = static_cast<int>(after.size());
+  if (n == 0) return;
+  // The spaces and the room for them first, so that a failure leaves the result whole.
+  std::vector<CVoteObj> spaces;
+  spaces.reserve(after.size());
+  for (const int i : after) {
+    spaces.push_back(SpaceAfter(objects_[i], objects_[i + 1].letter.left, objects_[i + 1].letter.top, false));
+  }
+  GrowObjects(n);
+  strings_.GrowFor(n);
+  for (const int i : after) objects_[i].letter.layout &= kPreviousKeeps;
+  // From the back, each run of objects (and its text) moves up by the spaces before it, the closing slot by all.
+  for (int i = count_ + 1; i <= count_ + n; ++i) new (objects_ + i) CVoteObj();
+  char16_t* text = strings_.GetBuffer();
+  int run_end = count_ + 1, text_end = strings_.GetLength();
+  for (int s = n; s >= 0; --s) {
+    const int run_first = s > 0 ? after[s - 1] + 1 : 0;
+    const int text_first = objects_[run_first].textOffset;
+    std::memmove(text + text_first + s, text + text_first,
+                 static_cast<size_t>(text_end - text_first) * sizeof(char16_t));
+    for (int i = run_end - 1; i >= run_first; --i) {
+      objects_[i + s] = std::move(objects_[i]);
+      objects_[i + s].textOffset += s;
+    }
+    if (s > 0) {
+      text[text_first + s - 1] = u' ';
+      objects_[run_first + s - 1] = std::move(spaces[static_cast<size_t>(s - 1)]);
+      objects_[run_first + s - 1].textOffset = text_first + s - 1;
+    }
+    run_end = run_first;
+    text_end = text_first;
+  }
+  count_ += n;
+  strings_.SetLength(strings_.GetLength() + n);
+  text[strings_.GetLength()] = 0;
+  CloseText();
 }
 
 void CVoteRes::insertLE(int i, bool horizontalOnly) {

@@ -10,6 +10,7 @@
 #include <velmora/letters.h>
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "vote/results/vote_object.h"
@@ -102,6 +103,9 @@ class CVoteRes {
   void ChgObjStr(int i, const char16_t* text, int n);
   // Inserts a space object at pos after object pos - 1, reaching to nextLeft (or down to nextTop in vertical text).
   void insertSPC(int pos, uint16_t nextLeft, uint16_t nextTop, bool horizontalOnly);
+  // Inserts a space after each object at the ascending positions `after` (none the last object), as insertSPC does
+  // with the next object's left and top, in one pass over the result.
+  void InsertSpacesAfter(std::span<const int> after);
   // Ends a line after object i.
   void insertLE(int i, bool horizontalOnly);
   // Writes text over the pool from offset on, within the pool; objects and offsets stay.
