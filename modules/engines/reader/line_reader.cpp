@@ -1654,6 +1654,76 @@ void ReadApostrophesLeftOutOfWords(std::vector<Symbol>& symbols, std::span<const
   }
 }
 
+namespace {
+
+// The page's apostrophes and commas that are measured to tell the form: too few leave it to the recogniser.
+constexpr size_t kFewestApostrophesMeasured = 8;
+constexpr size_t kFewestCommasMeasured = 5;
+// A curved apostrophe stands as wide as the page's commas, less a pixel that the threshold takes off its head's round
+// at times; a straight one, a wedge or an upright stroke, two thirds as wide or less.
+constexpr double kNarrowestCurvedApostrophe = 0.9;
+constexpr double kWidestStraightApostrophe = 2.0 / 3;
+
+bool IsApostrophe(char16_t code) { return code == kApostrophe || code == kStraightApostrophe; }
+
+constexpr std::u16string_view kCurvedDoubleQuotes = u"\u201C\u201D\u201E";
+
+// Whether the symbol at `i` is a comma that ends a word after a letter.
+bool EndsAWordAsAComma(std::span<const Symbol> symbols, size_t i) {
+  return symbols[i].code == u',' && i > 0 && !symbols[i].starts_word && isalpha_uni(symbols[i - 1].code) &&
+         (i + 1 == symbols.size() || symbols[i + 1].starts_word);
+}
+
+}  // namespace
+
+void ApostrophesOfPage::Add(std::span<const Symbol> symbols) {
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const Symbol& mark = symbols[i];
+    if (IsEmpty(mark.box)) continue;
+    if (IsApostrophe(mark.code) && InsideAWord(symbols, i)) apostrophe_widths_.push_back(Width(mark.box));
+    if (EndsAWordAsAComma(symbols, i)) comma_widths_.push_back(Width(mark.box));
+  }
+  for (const Symbol& mark : symbols) {
+    if (IsIn(kCurvedDoubleQuotes, mark.code)) ++curved_double_quotes_;
+    if (mark.code == u'"') ++straight_double_quotes_;
+  }
+}
+
+// The mean of the middle half of the widths: a mark is a few pixels wide, and a median of whole pixels is too coarse
+// to tell a stroke of two pixels from a comma of three.
+double ApostrophesOfPage::MiddleMean(std::vector<int> widths) {
+  std::ranges::sort(widths);
+  const size_t first = widths.size() / 4, end = widths.size() - widths.size() / 4;
+  double sum = 0;
+  for (size_t i = first; i < end; ++i) sum += widths[i];
+  return sum / static_cast<double>(end - first);
+}
+
+ApostrophesOfPage::Form ApostrophesOfPage::FormByInk() const {
+  if (apostrophe_widths_.size() < kFewestApostrophesMeasured || comma_widths_.size() < kFewestCommasMeasured)
+    return Form::kUnknown;
+  const double share = MiddleMean(apostrophe_widths_) / MiddleMean(comma_widths_);
+  const Form form = share >= kNarrowestCurvedApostrophe  ? Form::kCurved
+                    : share <= kWidestStraightApostrophe ? Form::kStraight
+                                                         : Form::kUnknown;
+  const int agreeing = form == Form::kCurved ? curved_double_quotes_ : straight_double_quotes_;
+  const int other = form == Form::kCurved ? straight_double_quotes_ : curved_double_quotes_;
+  return other > agreeing ? Form::kUnknown : form;
+}
+
+void WriteApostrophesInWordsInForm(std::span<Symbol> symbols, ApostrophesOfPage::Form form, const Alphabet& alphabet) {
+  if (form == ApostrophesOfPage::Form::kUnknown) return;
+  const char16_t written = form == ApostrophesOfPage::Form::kCurved ? kApostrophe : kStraightApostrophe;
+  if (!alphabet.Allows(written)) return;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (!IsApostrophe(mark.code) || mark.code == written || !InsideAWord(symbols, i)) continue;
+    std::erase(mark.alternatives, written);
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    mark.code = written;
+  }
+}
+
 void ReadApostrophesInWordsCurved(std::span<Symbol> symbols) {
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& mark = symbols[i];

@@ -155,6 +155,31 @@ struct FormsOfQuotes {
 // Each straight apostrophe inside a word that the recogniser also took for a curved one is read curved.
 void ReadApostrophesInWordsCurved(std::span<Symbol> symbols);
 
+// The form of a page's apostrophes as their ink shows it. A curved apostrophe is the comma's shape raised, as wide as
+// the page's commas; a straight one is a single upright stroke, about half as wide. The recogniser, shown a mark of a
+// few pixels, reads the one for the other by the letters around it, more often straight: of the curved apostrophes of
+// a page in a sans face at 200 dpi it read nine in ten straight. The widths of the marks, boxed by SnapToInk, of the
+// apostrophes inside words and of the commas that end them, over all the page's readings, tell the form where enough
+// of both are measured; a page whose apostrophes are of a width in between them is left to what the recogniser read.
+// A page sets its double quotes in the form of its apostrophes, and the recogniser tells the two strokes of a double
+// quote apart well: where most of the page's double quotes were read in the other form, the few pixels of the
+// apostrophes mislead, as the straight ones of a face with wedges as wide as its commas.
+class ApostrophesOfPage {
+ public:
+  enum class Form { kUnknown, kCurved, kStraight };
+  void Add(std::span<const Symbol> symbols);
+  Form FormByInk() const;
+
+ private:
+  static double MiddleMean(std::vector<int> widths);
+
+  std::vector<int> apostrophe_widths_;
+  std::vector<int> comma_widths_;
+  int curved_double_quotes_ = 0, straight_double_quotes_ = 0;
+};
+// Writes each apostrophe inside a word in the page's form, curved or straight, where the alphabet allows it.
+void WriteApostrophesInWordsInForm(std::span<Symbol> symbols, ApostrophesOfPage::Form form, const Alphabet& alphabet);
+
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
 // is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote
