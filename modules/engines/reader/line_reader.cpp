@@ -3637,6 +3637,30 @@ void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& 
   }
 }
 
+namespace {
+
+// A minus sign that the box of the figure after it took in, as the snapping to the ink gives a symbol ink beside it
+// that no symbol took: a bar at the left end of the box, with white between it and the figure's own ink. The crossbar
+// of a 4 stands at a minus sign's height, and worn print breaks it off the figure: a 4 keeps it. Gives the bar and
+// the box of the figure's own ink.
+std::optional<std::pair<const Blob*, RECT>> MinusTakenInto(const TextLine& line, const Symbol& figure) {
+  if (figure.code == u'4') return std::nullopt;
+  const RECT& box = figure.box;
+  const Blob* leftmost = nullptr;
+  for (const Blob& blob : line.blobs) {
+    if (Contains(box, blob.box) && (!leftmost || blob.box.left < leftmost->box.left)) leftmost = &blob;
+  }
+  if (!leftmost) return std::nullopt;
+  RECT rest{};
+  for (const Blob& blob : line.blobs) {
+    if (&blob != leftmost && Contains(box, blob.box)) rest = IsEmpty(rest) ? blob.box : Union(rest, blob.box);
+  }
+  if (IsEmpty(rest) || leftmost->box.right >= rest.left || !IsMinusOf(*leftmost, line)) return std::nullopt;
+  return std::pair{leftmost, rest};
+}
+
+}  // namespace
+
 void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // A minus stands close before its figure, a dash farther off is a word of its own.
   constexpr double kWidestMinusGap = 0.5;  // in letter sizes
@@ -3663,11 +3687,18 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
     const auto unclaimed = [&](const RECT& box) {
       return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
     };
-    const auto minus = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+    const auto beside = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
       return blob.box.left >= after && blob.box.right <= ink.left &&
              ink.left - blob.box.right <= kWidestMinusGap * line.size && unclaimed(blob.box) && IsMinusOf(blob, line);
     });
-    if (minus == line.blobs.end()) continue;
+    const Blob* minus = beside == line.blobs.end() ? nullptr : &*beside;
+    if (!minus) {
+      const std::optional<std::pair<const Blob*, RECT>> taken = MinusTakenInto(line, figure);
+      if (!taken || taken->second.left - taken->first->box.right > kWidestMinusGap * line.size) continue;
+      minus = taken->first;
+      symbols[i].box = taken->second;
+      symbols[i].body = taken->second;
+    }
     Symbol read{.code = u'-',
                 .uncertainty = figure.uncertainty,
                 .starts_word = true,

@@ -407,7 +407,9 @@ void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& 
 // Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
 // reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of
 // a word, which no symbol's box takes in or which a tilde's box holds alone, is the minus, where the zone's alphabet
-// holds it. The symbols' boxes are on the page.
+// holds it. So is such a bar that the figure's own box took in, snapped to the ink beside it, at its left end and
+// clear of the figure's ink ("à −12 °C" read "à 12 °C" in gray at 150 dpi): the figure keeps its own ink. The
+// symbols' boxes are on the page.
 void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // Old books set the hyphen of a compound close after an f, under the overhang of its crossbar ("self-defence",
