@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engines/reader/line_reader.h"
+#include "geometry/rect.h"
+#include "tests/engines/solid_blob.h"
 
 namespace velmora::reader {
 namespace {
@@ -44,6 +46,60 @@ TEST(DegreeSigns, AMarkReadBetweenAFigureAndTheLetterOfAScaleIsADegreeSign) {
                                  {.code = u'C', .box = {140, 100, 158, 130}}};
   ReadDegreeSignsBeforeScales(line, symbols, Alphabet{.characters = u"7*C"});
   EXPECT_EQ(symbols[1].code, u'*');
+}
+
+// A degree sign with no scale after it, "45°", read as a double quote or an asterisk: one blob that closes in white at
+// the top of the figures is the ring; the two strokes of a quote, a star of arms, or a mark on the baseline are not.
+TEST(DegreeSigns, AMarkOnAFigureWhoseInkIsOneRingIsADegreeSign) {
+  TextLine line;
+  for (int x = 200; x < 400; x += 25) line.spine.push_back({x, 100, x + 20, 130});
+  line.size = 30;
+  const auto ring = [](int left, int top) {
+    Blob blob;
+    for (int y = top; y < top + 8; ++y) {
+      if (y == top || y == top + 7) {
+        blob.Add({y, left, left + 8});
+      } else {
+        blob.Add({y, left, left + 2});
+        blob.Add({y, left + 6, left + 8});
+      }
+    }
+    return blob;
+  };
+  const auto star = [](int left, int top) {
+    Blob blob;
+    for (int y = top; y < top + 8; ++y)
+      blob.Add({y, y == top + 3 ? left : left + 3, y == top + 3 ? left + 8 : left + 5});
+    return blob;
+  };
+  const struct {
+    const char* what;
+    char16_t mark;
+    std::vector<Blob> ink;
+    char16_t after;  // 0 for nothing
+    char16_t expected;
+  } cases[] = {
+      {"a ring read as a double quote", u'\u201D', {ring(122, 100)}, 0, u'\u00B0'},
+      {"a ring read as an asterisk, before a comma", u'*', {ring(122, 100)}, u',', u'\u00B0'},
+      {"a double quote's two strokes",
+       u'"',
+       {SolidBlob({122, 100, 125, 108}), SolidBlob({127, 100, 130, 108})},
+       0,
+       u'"'},
+      {"an asterisk's star", u'*', {star(122, 100)}, 0, u'*'},
+      {"a ring on the baseline", u'*', {ring(122, 122)}, 0, u'*'},
+      {"a ring before a letter of the word", u'\u201D', {ring(122, 100)}, u'a', u'\u201D'},
+  };
+  for (const auto& c : cases) {
+    line.blobs = c.ink;
+    RECT box{};
+    for (const Blob& blob : c.ink) box = IsEmpty(box) ? blob.box : Union(box, blob.box);
+    std::vector<Symbol> symbols = {{.code = u'5', .starts_word = true, .box = {100, 100, 118, 130}},
+                                   {.code = c.mark, .box = box}};
+    if (c.after != 0) symbols.push_back({.code = c.after, .box = {140, 100, 158, 130}});
+    ReadDegreeSignsByTheirRing(line, symbols, Alphabet{});
+    EXPECT_EQ(symbols[1].code, c.expected) << c.what;
+  }
 }
 
 }  // namespace

@@ -2093,6 +2093,74 @@ void ReadDegreeSignsBeforeScales(const TextLine& line, std::span<Symbol> symbols
   }
 }
 
+namespace {
+
+// The marks read for a degree sign that are no single stroke: a ring is told from them by its ink.
+constexpr std::u16string_view kMarksReadForRings = u"*\"”“";
+
+// Whether the ink of the blob closes in white: a pixel of its box that no path of white within the box joins to the
+// box's edge.
+bool ClosesInWhite(const Blob& blob) {
+  const int width = Width(blob.box), height = Height(blob.box);
+  if (width < 3 || height < 3) return false;
+  enum Cell : uint8_t { kWhite, kInk, kReached };
+  std::vector<uint8_t> cells(static_cast<size_t>(width) * height, kWhite);
+  const auto at = [&](int x, int y) -> uint8_t& { return cells[static_cast<size_t>(y) * width + x]; };
+  for (const InkRun& run : blob.runs) {
+    for (int x = run.left; x < run.right; ++x) at(x - blob.box.left, run.y - blob.box.top) = kInk;
+  }
+  std::vector<POINT> open;
+  const auto reach = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height || at(x, y) != kWhite) return;
+    at(x, y) = kReached;
+    open.push_back({x, y});
+  };
+  for (int x = 0; x < width; ++x) {
+    reach(x, 0);
+    reach(x, height - 1);
+  }
+  for (int y = 0; y < height; ++y) {
+    reach(0, y);
+    reach(width - 1, y);
+  }
+  while (!open.empty()) {
+    const POINT cell = open.back();
+    open.pop_back();
+    reach(cell.x - 1, cell.y);
+    reach(cell.x + 1, cell.y);
+    reach(cell.x, cell.y - 1);
+    reach(cell.x, cell.y + 1);
+  }
+  return std::ranges::find(cells, kWhite) != cells.end();
+}
+
+}  // namespace
+
+void ReadDegreeSignsByTheirRing(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kDegreeSign)) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& ring = symbols[i];
+    const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word ||
+                           (!isalpha_uni(symbols[i + 1].code) && !isdigit_uni(symbols[i + 1].code));
+    if (!IsIn(kMarksReadForRings, ring.code) || ring.starts_word || !isdigit_uni(symbols[i - 1].code) || !ends_word ||
+        IsEmpty(ring.box))
+      continue;
+    const int baseline = line.BaselineAt(Center(ring.box).x);
+    if (baseline - ring.box.bottom <= Height(ring.box) / 2) continue;
+    const Blob* only = nullptr;
+    int blobs = 0;
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(ring.box, Center(blob.box))) continue;
+      only = &blob;
+      ++blobs;
+    }
+    if (blobs != 1 || !ClosesInWhite(*only)) continue;
+    ring.alternatives.insert(ring.alternatives.begin(), ring.code);
+    std::erase(ring.alternatives, kDegreeSign);
+    ring.code = kDegreeSign;
+  }
+}
+
 // How far the foot of a capital I may lie from the baseline, in letter sizes; the vertical bar reaches below it about
 // as far as the descenders do.
 constexpr double kFarthestStemFoot = 0.12;
@@ -5920,6 +5988,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   DropPointsWithoutInkBetweenFigures(line, symbols);
   ReadDegreeSignsBeforeScales(line, symbols, alphabet);
+  ReadDegreeSignsByTheirRing(line, symbols, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadSpacesBetweenFigureGroups(line, symbols);

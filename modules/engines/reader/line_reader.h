@@ -231,6 +231,12 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
 // after a number is never followed by the letter of a scale.
 void ReadDegreeSignsBeforeScales(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// A degree sign with no scale after it, the "45°" of an angle, the recogniser reads as a double quote or an asterisk
+// too: "45”", "45*". A double quote is two strokes and an asterisk a star of arms, where the degree sign is one small
+// ring. Such a mark on a figure that ends its word, at the top of the figures with its foot well above the baseline,
+// whose box holds one blob of ink closing in white, is a degree sign, where the zone's alphabet holds it.
+void ReadDegreeSignsByTheirRing(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
 // A capital I alone between words, the pronoun or a roman numeral one, is a plain stroke from the baseline to the
 // height of the capitals in a sans face, and the recogniser shown it without letters beside it reads the vertical bar.
 // The bar reaches below the baseline, as low as the descenders: a bar read alone whose foot stands on the line's
