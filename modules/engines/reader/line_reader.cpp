@@ -2161,6 +2161,60 @@ void ReadDegreeSignsByTheirRing(const TextLine& line, std::span<Symbol> symbols,
   }
 }
 
+void ReadDegreeSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kDegreeSign)) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const Symbol &figure = symbols[i - 1], &scale = symbols[i];
+    const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word ||
+                           (!isalpha_uni(symbols[i + 1].code) && !isdigit_uni(symbols[i + 1].code));
+    if (!IsIn(kScales, scale.code) || !isdigit_uni(figure.code) || !ends_word || IsEmpty(figure.box) ||
+        IsEmpty(scale.box))
+      continue;
+    // The scale's own ink: the blobs of its box right of any ring that the box took in.
+    const auto in_scale = [&](const Blob& blob) { return Contains(scale.box, blob.box); };
+    const auto is_ring = [&](const Blob& blob) {
+      const int baseline = line.BaselineAt(Center(blob.box).x);
+      return baseline - blob.box.bottom > Height(blob.box) / 2 && blob.box.bottom <= Center(scale.box).y &&
+             ClosesInWhite(blob);
+    };
+    const auto unclaimed = [&](const Blob& blob) {
+      return std::ranges::none_of(symbols,
+                                  [&](const Symbol& symbol) { return !IsEmpty(Intersection(symbol.box, blob.box)); });
+    };
+    const Blob* ring = nullptr;
+    RECT letter = scale.box;
+    for (const Blob& blob : line.blobs) {
+      if (blob.box.left < figure.box.right || blob.box.right > scale.box.left || !unclaimed(blob) || !is_ring(blob))
+        continue;
+      ring = &blob;
+    }
+    if (!ring) {
+      const Blob* leftmost = nullptr;
+      for (const Blob& blob : line.blobs) {
+        if (in_scale(blob) && (!leftmost || blob.box.left < leftmost->box.left)) leftmost = &blob;
+      }
+      RECT rest{};
+      for (const Blob& blob : line.blobs) {
+        if (&blob != leftmost && in_scale(blob)) rest = IsEmpty(rest) ? blob.box : Union(rest, blob.box);
+      }
+      if (!leftmost || IsEmpty(rest) || leftmost->box.right >= rest.left || !is_ring(*leftmost)) continue;
+      ring = leftmost;
+      letter = rest;
+    }
+    Symbol read{.code = kDegreeSign,
+                .uncertainty = scale.uncertainty,
+                .starts_word = scale.starts_word,
+                .rough_centre = Center(ring->box).x,
+                .box = ring->box,
+                .body = ring->box};
+    symbols[i].starts_word = false;
+    symbols[i].box = letter;
+    symbols[i].body = letter;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
+    ++i;
+  }
+}
+
 // How far the foot of a capital I may lie from the baseline, in letter sizes; the vertical bar reaches below it about
 // as far as the descenders do.
 constexpr double kFarthestStemFoot = 0.12;
@@ -5989,6 +6043,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   DropPointsWithoutInkBetweenFigures(line, symbols);
   ReadDegreeSignsBeforeScales(line, symbols, alphabet);
   ReadDegreeSignsByTheirRing(line, symbols, alphabet);
+  ReadDegreeSignsLeftOut(line, symbols, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadSpacesBetweenFigureGroups(line, symbols);

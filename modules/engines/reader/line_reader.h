@@ -237,6 +237,13 @@ void ReadDegreeSignsBeforeScales(const TextLine& line, std::span<Symbol> symbols
 // whose box holds one blob of ink closing in white, is a degree sign, where the zone's alphabet holds it.
 void ReadDegreeSignsByTheirRing(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
 
+// The recogniser now and then leaves the small ring of a degree sign out, "−7 C" for "−7 °C", or the box of the
+// scale's letter, snapped to the ink beside it, takes the ring in. A blob that closes in white between a figure and
+// the C or F of a scale that ends the word, at the top of the figures with its foot well above the baseline, which no
+// other symbol's box takes in, is the degree sign, where the zone's alphabet holds it; the letter keeps its own ink.
+// The symbols' boxes are on the page.
+void ReadDegreeSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
+
 // A capital I alone between words, the pronoun or a roman numeral one, is a plain stroke from the baseline to the
 // height of the capitals in a sans face, and the recogniser shown it without letters beside it reads the vertical bar.
 // The bar reaches below the baseline, as low as the descenders: a bar read alone whose foot stands on the line's
