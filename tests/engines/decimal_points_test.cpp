@@ -149,6 +149,30 @@ TEST(MinusSigns, AnUnreadBarCloseBeforeAFigureIsItsMinus) {
     EXPECT_TRUE(symbols.front().starts_word) << c.what;
     EXPECT_FALSE(symbols[1].starts_word) << c.what;
   }
+  // The figure's box took in the minus left out, snapped to the ink beside it: the figure keeps its own ink. A bar on
+  // the baseline so taken in stays the figure's, and so does the crossbar of a 4, which worn print breaks off.
+  const struct {
+    const char* what;
+    Blob mark;
+    char16_t figure;
+    std::u16string expected;
+  } taken[] = {
+      {"a minus in the figure's box", SolidBlob(112, 113, 124, 117), u'8', u"-81"},
+      {"a bar on the baseline in the figure's box", SolidBlob(112, 127, 124, 130), u'8', u"81"},
+      {"the crossbar of a 4", SolidBlob(112, 113, 124, 117), u'4', u"41"},
+  };
+  for (const auto& c : taken) {
+    line.blobs = {c.mark, SolidBlob(130, 100, 148, 130), SolidBlob(155, 100, 173, 130)};
+    std::vector<Symbol> symbols = {{.code = c.figure, .starts_word = true, .box = Union(c.mark.box, line.blobs[1].box)},
+                                   {.code = u'1', .box = line.blobs[2].box}};
+    ReadMinusSignsLeftOut(line, symbols, Alphabet{});
+    std::u16string codes;
+    for (const Symbol& symbol : symbols) codes += symbol.code;
+    EXPECT_EQ(codes, c.expected) << c.what;
+    if (symbols.size() == 3) {
+      EXPECT_EQ(symbols[1].box, line.blobs[1].box) << c.what;
+    }
+  }
 }
 
 // Figures 30 pixels high on a baseline at row 130, from column 100, each 18 wide and 7 apart, the ink after them, and

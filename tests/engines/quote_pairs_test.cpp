@@ -787,6 +787,61 @@ TEST(QuotePairs, StraightApostrophesInsideWordsTakeThePagesForm) {
   EXPECT_EQ(unsure[4].code, u'\'');
 }
 
+// The recogniser reads most of the curved apostrophes of a page in a sans face at 200 dpi straight, and now and then
+// a straight one curved. The page's ink tells: a curved apostrophe is as wide as the page's commas, a straight one
+// about half as wide. Eight words with an apostrophe, read straight but for the last two, and five commas, each
+// 4 pixels wide; a width of the apostrophes between those forms, or too few measured, leaves them as read, and so do
+// double quotes read in the other form. An apostrophe that opens a word ("'tis") is no apostrophe inside one and
+// stays.
+TEST(QuotePairs, ApostrophesInsideWordsTakeTheFormThatTheirInkShows) {
+  const auto page = [](int apostrophe_width, int words, std::u16string_view quoted) {
+    std::u16string text(quoted);
+    for (int i = 0; i < words; ++i) text += i + 2 >= words ? u"can\u2019t " : u"can't ";
+    text += u"a, b, c, d, e, 'tis";
+    std::vector<Symbol> symbols = SymbolsOf(text);
+    int left = 0;
+    for (Symbol& symbol : symbols) {
+      const bool apostrophe = symbol.code == u'\'' || symbol.code == u'\u2019';
+      const int width = symbol.code == u',' ? 4 : apostrophe ? apostrophe_width : 20;
+      symbol.box = {left, 100, left + width, 110};
+      left += width + 5;
+    }
+    return symbols;
+  };
+  const auto marks_of = [](std::span<const Symbol> symbols) {
+    std::u16string marks;
+    for (const Symbol& symbol : symbols) {
+      if (symbol.code == u'\'' || symbol.code == u'\u2019') marks += symbol.code;
+    }
+    return ToUtf8(marks);
+  };
+  using Form = ApostrophesOfPage::Form;
+  const std::u16string_view as_read = u"''''''\u2019\u2019'",
+                            curved = u"\u2019\u2019\u2019\u2019\u2019\u2019\u2019\u2019'";
+  const struct {
+    int apostrophe_width, words;
+    std::u16string_view quoted;
+    Form form;
+    std::u16string_view marks;
+  } cases[] = {
+      {4, 8, u"", Form::kCurved, curved},
+      {4, 8, u"\u201Cso\u201D ", Form::kCurved, curved},
+      {4, 8, u"\"so\" ", Form::kUnknown, as_read},
+      {2, 8, u"", Form::kStraight, u"'''''''''"},
+      {2, 8, u"\u201Cso\u201D ", Form::kUnknown, as_read},
+      {3, 8, u"", Form::kUnknown, as_read},
+      {4, 7, u"", Form::kUnknown, u"'''''\u2019\u2019'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<Symbol> symbols = page(c.apostrophe_width, c.words, c.quoted);
+    ApostrophesOfPage apostrophes;
+    apostrophes.Add(symbols);
+    EXPECT_EQ(apostrophes.FormByInk(), c.form) << c.apostrophe_width << " " << ToUtf8(c.quoted);
+    WriteApostrophesInWordsInForm(symbols, apostrophes.FormByInk(), Alphabet{});
+    EXPECT_EQ(marks_of(symbols), ToUtf8(c.marks)) << c.apostrophe_width << " " << ToUtf8(c.quoted);
+  }
+}
+
 // A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
 // single quote was a likely reading, is the single one; one beside a second stroke of its own, one on two strokes run
 // together, one without the single quote among its readings, or one set close after another quote stays as it is.

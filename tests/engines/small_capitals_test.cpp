@@ -29,7 +29,8 @@ namespace {
 // '/' into halves 7 pixels apart with a small piece of its diagonal between them, as an N; after '!' it is the two
 // stems of an H, 7 pixels wide, whose bar the threshold lost, and after '=' an H whose bar joins them across its
 // middle; after '<' it touches the letter before, as letters of print of low resolution do; after '~' it is a W of a
-// wide face, 56 pixels wide, whose two vees the scan parted where they meet. On a line drawn askew each
+// wide face, 56 pixels wide, whose two vees the scan parted where they meet; after '"' its accent, 10 pixels high, is
+// joined to it, as a blurred scan thresholded on the paper's side of its edges joins them. On a line drawn askew each
 // letter stands `sinking` pixels lower than the one before, and the letters make the line's spine.
 DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
   constexpr int kStem = 7, kWideW = 56;
@@ -44,7 +45,7 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
       left += 20;
       continue;
     }
-    if (std::u16string_view(u"^_.`-|/!=<~").find(code) != std::u16string_view::npos) {
+    if (std::u16string_view(u"^_.`-|/!=<~\"").find(code) != std::u16string_view::npos) {
       marks += code;
       continue;
     }
@@ -54,6 +55,7 @@ DrawnLine Draw(std::u16string_view drawn, int sinking = 0) {
     if (has(u'^')) box.top = 40;
     if (has(u'-')) box.top = 56;
     if (has(u'_')) box.bottom = 116;
+    if (has(u'"')) box.top -= 10;
     box = Offset(box, 0, sinking * static_cast<int>(drawn_line.symbols.size()));
     if (has(u'~')) box.right = box.left + kWideW;
     if (has(u'~')) {
@@ -140,6 +142,10 @@ TEST(SmallCapitals, RunsAreFoundByTheirInk) {
       // After a capital alone; not after one that stands no higher than they but for its accent ("À NEUF").
       {u"^A -L-E-T-T-E-R", {"LETTER/6"}},
       {u"`A -N-E-U-F", {}},
+      // Nor after one whose accent the scan joined to it, on a line of capitals alone ("ÜBERSICHT DER"); a capital
+      // that stands higher by its accent besides opens them all the same.
+      {u"\"ÜBERSICHT DER", {}},
+      {u"^\"É-C-O-N-O-M-I-E", {"CONOMIE/7"}},
       // After a capital and one small capital, read as a capital or as a small letter of its capital's shape; not
       // after a small letter of its own shape, as the "In" before an era's "AD".
       {u"^I-N -T-H-E -Y-E-A-R", {"THE/3", "YEAR/4"}},

@@ -227,6 +227,8 @@ TEST(WordGaps, ADashReadBeforeANumberIsItsMinusSign) {
       {u"ab cd ef — 7", u"ab cd ef — 7"},      // a dash between word spaces
       {u"ab cd ef>—>7", u"ab cd ef — 7"},     {u"ab cd ef>—+x", u"ab cd ef — x"},  // before a letter
       {u"ab cd ef—7", u"ab cd ef—7"},                                              // on the word before, as in a range
+      {u"—7 ab cd ef", u"-7 ab cd ef"},    // opening the line, a number carried over with its sign
+      {u"— 7 ab cd ef", u"— 7 ab cd ef"},  // opening the line, a word space after it
   };
   ExpectEachRead(cases, [](DrawnLine& drawn_line) { ReadDashesBeforeNumbersAsMinusSigns(drawn_line.symbols); });
   // An em dash is twice as wide as a figure.

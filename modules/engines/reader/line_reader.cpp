@@ -1654,6 +1654,76 @@ void ReadApostrophesLeftOutOfWords(std::vector<Symbol>& symbols, std::span<const
   }
 }
 
+namespace {
+
+// The page's apostrophes and commas that are measured to tell the form: too few leave it to the recogniser.
+constexpr size_t kFewestApostrophesMeasured = 8;
+constexpr size_t kFewestCommasMeasured = 5;
+// A curved apostrophe stands as wide as the page's commas, less a pixel that the threshold takes off its head's round
+// at times; a straight one, a wedge or an upright stroke, two thirds as wide or less.
+constexpr double kNarrowestCurvedApostrophe = 0.9;
+constexpr double kWidestStraightApostrophe = 2.0 / 3;
+
+bool IsApostrophe(char16_t code) { return code == kApostrophe || code == kStraightApostrophe; }
+
+constexpr std::u16string_view kCurvedDoubleQuotes = u"\u201C\u201D\u201E";
+
+// Whether the symbol at `i` is a comma that ends a word after a letter.
+bool EndsAWordAsAComma(std::span<const Symbol> symbols, size_t i) {
+  return symbols[i].code == u',' && i > 0 && !symbols[i].starts_word && isalpha_uni(symbols[i - 1].code) &&
+         (i + 1 == symbols.size() || symbols[i + 1].starts_word);
+}
+
+}  // namespace
+
+void ApostrophesOfPage::Add(std::span<const Symbol> symbols) {
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    const Symbol& mark = symbols[i];
+    if (IsEmpty(mark.box)) continue;
+    if (IsApostrophe(mark.code) && InsideAWord(symbols, i)) apostrophe_widths_.push_back(Width(mark.box));
+    if (EndsAWordAsAComma(symbols, i)) comma_widths_.push_back(Width(mark.box));
+  }
+  for (const Symbol& mark : symbols) {
+    if (IsIn(kCurvedDoubleQuotes, mark.code)) ++curved_double_quotes_;
+    if (mark.code == u'"') ++straight_double_quotes_;
+  }
+}
+
+// The mean of the middle half of the widths: a mark is a few pixels wide, and a median of whole pixels is too coarse
+// to tell a stroke of two pixels from a comma of three.
+double ApostrophesOfPage::MiddleMean(std::vector<int> widths) {
+  std::ranges::sort(widths);
+  const size_t first = widths.size() / 4, end = widths.size() - widths.size() / 4;
+  double sum = 0;
+  for (size_t i = first; i < end; ++i) sum += widths[i];
+  return sum / static_cast<double>(end - first);
+}
+
+ApostrophesOfPage::Form ApostrophesOfPage::FormByInk() const {
+  if (apostrophe_widths_.size() < kFewestApostrophesMeasured || comma_widths_.size() < kFewestCommasMeasured)
+    return Form::kUnknown;
+  const double share = MiddleMean(apostrophe_widths_) / MiddleMean(comma_widths_);
+  const Form form = share >= kNarrowestCurvedApostrophe  ? Form::kCurved
+                    : share <= kWidestStraightApostrophe ? Form::kStraight
+                                                         : Form::kUnknown;
+  const int agreeing = form == Form::kCurved ? curved_double_quotes_ : straight_double_quotes_;
+  const int other = form == Form::kCurved ? straight_double_quotes_ : curved_double_quotes_;
+  return other > agreeing ? Form::kUnknown : form;
+}
+
+void WriteApostrophesInWordsInForm(std::span<Symbol> symbols, ApostrophesOfPage::Form form, const Alphabet& alphabet) {
+  if (form == ApostrophesOfPage::Form::kUnknown) return;
+  const char16_t written = form == ApostrophesOfPage::Form::kCurved ? kApostrophe : kStraightApostrophe;
+  if (!alphabet.Allows(written)) return;
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (!IsApostrophe(mark.code) || mark.code == written || !InsideAWord(symbols, i)) continue;
+    std::erase(mark.alternatives, written);
+    mark.alternatives.insert(mark.alternatives.begin(), mark.code);
+    mark.code = written;
+  }
+}
+
 void ReadApostrophesInWordsCurved(std::span<Symbol> symbols) {
   for (size_t i = 0; i < symbols.size(); ++i) {
     Symbol& mark = symbols[i];
@@ -2020,6 +2090,128 @@ void ReadDegreeSignsBeforeScales(const TextLine& line, std::span<Symbol> symbols
     ring.alternatives.insert(ring.alternatives.begin(), ring.code);
     std::erase(ring.alternatives, kDegreeSign);
     ring.code = kDegreeSign;
+  }
+}
+
+namespace {
+
+// The marks read for a degree sign that are no single stroke: a ring is told from them by its ink.
+constexpr std::u16string_view kMarksReadForRings = u"*\"”“";
+
+// Whether the ink of the blob closes in white: a pixel of its box that no path of white within the box joins to the
+// box's edge.
+bool ClosesInWhite(const Blob& blob) {
+  const int width = Width(blob.box), height = Height(blob.box);
+  if (width < 3 || height < 3) return false;
+  enum Cell : uint8_t { kWhite, kInk, kReached };
+  std::vector<uint8_t> cells(static_cast<size_t>(width) * height, kWhite);
+  const auto at = [&](int x, int y) -> uint8_t& { return cells[static_cast<size_t>(y) * width + x]; };
+  for (const InkRun& run : blob.runs) {
+    for (int x = run.left; x < run.right; ++x) at(x - blob.box.left, run.y - blob.box.top) = kInk;
+  }
+  std::vector<POINT> open;
+  const auto reach = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= width || y >= height || at(x, y) != kWhite) return;
+    at(x, y) = kReached;
+    open.push_back({x, y});
+  };
+  for (int x = 0; x < width; ++x) {
+    reach(x, 0);
+    reach(x, height - 1);
+  }
+  for (int y = 0; y < height; ++y) {
+    reach(0, y);
+    reach(width - 1, y);
+  }
+  while (!open.empty()) {
+    const POINT cell = open.back();
+    open.pop_back();
+    reach(cell.x - 1, cell.y);
+    reach(cell.x + 1, cell.y);
+    reach(cell.x, cell.y - 1);
+    reach(cell.x, cell.y + 1);
+  }
+  return std::ranges::find(cells, kWhite) != cells.end();
+}
+
+}  // namespace
+
+void ReadDegreeSignsByTheirRing(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kDegreeSign)) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    Symbol& ring = symbols[i];
+    const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word ||
+                           (!isalpha_uni(symbols[i + 1].code) && !isdigit_uni(symbols[i + 1].code));
+    if (!IsIn(kMarksReadForRings, ring.code) || ring.starts_word || !isdigit_uni(symbols[i - 1].code) || !ends_word ||
+        IsEmpty(ring.box))
+      continue;
+    const int baseline = line.BaselineAt(Center(ring.box).x);
+    if (baseline - ring.box.bottom <= Height(ring.box) / 2) continue;
+    const Blob* only = nullptr;
+    int blobs = 0;
+    for (const Blob& blob : line.blobs) {
+      if (!Contains(ring.box, Center(blob.box))) continue;
+      only = &blob;
+      ++blobs;
+    }
+    if (blobs != 1 || !ClosesInWhite(*only)) continue;
+    ring.alternatives.insert(ring.alternatives.begin(), ring.code);
+    std::erase(ring.alternatives, kDegreeSign);
+    ring.code = kDegreeSign;
+  }
+}
+
+void ReadDegreeSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
+  if (!alphabet.Allows(kDegreeSign)) return;
+  for (size_t i = 1; i < symbols.size(); ++i) {
+    const Symbol &figure = symbols[i - 1], &scale = symbols[i];
+    const bool ends_word = i + 1 == symbols.size() || symbols[i + 1].starts_word ||
+                           (!isalpha_uni(symbols[i + 1].code) && !isdigit_uni(symbols[i + 1].code));
+    if (!IsIn(kScales, scale.code) || !isdigit_uni(figure.code) || !ends_word || IsEmpty(figure.box) ||
+        IsEmpty(scale.box))
+      continue;
+    // The scale's own ink: the blobs of its box right of any ring that the box took in.
+    const auto in_scale = [&](const Blob& blob) { return Contains(scale.box, blob.box); };
+    const auto is_ring = [&](const Blob& blob) {
+      const int baseline = line.BaselineAt(Center(blob.box).x);
+      return baseline - blob.box.bottom > Height(blob.box) / 2 && blob.box.bottom <= Center(scale.box).y &&
+             ClosesInWhite(blob);
+    };
+    const auto unclaimed = [&](const Blob& blob) {
+      return std::ranges::none_of(symbols,
+                                  [&](const Symbol& symbol) { return !IsEmpty(Intersection(symbol.box, blob.box)); });
+    };
+    const Blob* ring = nullptr;
+    RECT letter = scale.box;
+    for (const Blob& blob : line.blobs) {
+      if (blob.box.left < figure.box.right || blob.box.right > scale.box.left || !unclaimed(blob) || !is_ring(blob))
+        continue;
+      ring = &blob;
+    }
+    if (!ring) {
+      const Blob* leftmost = nullptr;
+      for (const Blob& blob : line.blobs) {
+        if (in_scale(blob) && (!leftmost || blob.box.left < leftmost->box.left)) leftmost = &blob;
+      }
+      RECT rest{};
+      for (const Blob& blob : line.blobs) {
+        if (&blob != leftmost && in_scale(blob)) rest = IsEmpty(rest) ? blob.box : Union(rest, blob.box);
+      }
+      if (!leftmost || IsEmpty(rest) || leftmost->box.right >= rest.left || !is_ring(*leftmost)) continue;
+      ring = leftmost;
+      letter = rest;
+    }
+    Symbol read{.code = kDegreeSign,
+                .uncertainty = scale.uncertainty,
+                .starts_word = scale.starts_word,
+                .rough_centre = Center(ring->box).x,
+                .box = ring->box,
+                .body = ring->box};
+    symbols[i].starts_word = false;
+    symbols[i].box = letter;
+    symbols[i].body = letter;
+    symbols.insert(symbols.begin() + static_cast<std::ptrdiff_t>(i), std::move(read));
+    ++i;
   }
 }
 
@@ -3669,6 +3861,30 @@ void ReadStemsOfRomanNumeralsReadAsL(const TextLine& line, std::vector<Symbol>& 
   }
 }
 
+namespace {
+
+// A minus sign that the box of the figure after it took in, as the snapping to the ink gives a symbol ink beside it
+// that no symbol took: a bar at the left end of the box, with white between it and the figure's own ink. The crossbar
+// of a 4 stands at a minus sign's height, and worn print breaks it off the figure: a 4 keeps it. Gives the bar and
+// the box of the figure's own ink.
+std::optional<std::pair<const Blob*, RECT>> MinusTakenInto(const TextLine& line, const Symbol& figure) {
+  if (figure.code == u'4') return std::nullopt;
+  const RECT& box = figure.box;
+  const Blob* leftmost = nullptr;
+  for (const Blob& blob : line.blobs) {
+    if (Contains(box, blob.box) && (!leftmost || blob.box.left < leftmost->box.left)) leftmost = &blob;
+  }
+  if (!leftmost) return std::nullopt;
+  RECT rest{};
+  for (const Blob& blob : line.blobs) {
+    if (&blob != leftmost && Contains(box, blob.box)) rest = IsEmpty(rest) ? blob.box : Union(rest, blob.box);
+  }
+  if (IsEmpty(rest) || leftmost->box.right >= rest.left || !IsMinusOf(*leftmost, line)) return std::nullopt;
+  return std::pair{leftmost, rest};
+}
+
+}  // namespace
+
 void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet) {
   // A minus stands close before its figure, a dash farther off is a word of its own.
   constexpr double kWidestMinusGap = 0.5;  // in letter sizes
@@ -3695,11 +3911,18 @@ void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, c
     const auto unclaimed = [&](const RECT& box) {
       return std::ranges::none_of(symbols, [&](const Symbol& symbol) { return Overlaps(symbol.box, box); });
     };
-    const auto minus = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
+    const auto beside = std::ranges::find_if(line.blobs, [&](const Blob& blob) {
       return blob.box.left >= after && blob.box.right <= ink.left &&
              ink.left - blob.box.right <= kWidestMinusGap * line.size && unclaimed(blob.box) && IsMinusOf(blob, line);
     });
-    if (minus == line.blobs.end()) continue;
+    const Blob* minus = beside == line.blobs.end() ? nullptr : &*beside;
+    if (!minus) {
+      const std::optional<std::pair<const Blob*, RECT>> taken = MinusTakenInto(line, figure);
+      if (!taken || taken->second.left - taken->first->box.right > kWidestMinusGap * line.size) continue;
+      minus = taken->first;
+      symbols[i].box = taken->second;
+      symbols[i].body = taken->second;
+    }
     Symbol read{.code = u'-',
                 .uncertainty = figure.uncertainty,
                 .starts_word = true,
@@ -5921,6 +6144,8 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   ReadRingsAsSaraAm(symbols, line.blobs, alphabet);
   DropPointsWithoutInkBetweenFigures(line, symbols);
   ReadDegreeSignsBeforeScales(line, symbols, alphabet);
+  ReadDegreeSignsByTheirRing(line, symbols, alphabet);
+  ReadDegreeSignsLeftOut(line, symbols, alphabet);
   ReadWideGapsAsSpaces(line, symbols);
   ReadSpacesAfterMarksClosingWords(line, symbols);
   ReadSpacesBetweenFigureGroups(line, symbols);

@@ -155,6 +155,31 @@ struct FormsOfQuotes {
 // Each straight apostrophe inside a word that the recogniser also took for a curved one is read curved.
 void ReadApostrophesInWordsCurved(std::span<Symbol> symbols);
 
+// The form of a page's apostrophes as their ink shows it. A curved apostrophe is the comma's shape raised, as wide as
+// the page's commas; a straight one is a single upright stroke, about half as wide. The recogniser, shown a mark of a
+// few pixels, reads the one for the other by the letters around it, more often straight: of the curved apostrophes of
+// a page in a sans face at 200 dpi it read nine in ten straight. The widths of the marks, boxed by SnapToInk, of the
+// apostrophes inside words and of the commas that end them, over all the page's readings, tell the form where enough
+// of both are measured; a page whose apostrophes are of a width in between them is left to what the recogniser read.
+// A page sets its double quotes in the form of its apostrophes, and the recogniser tells the two strokes of a double
+// quote apart well: where most of the page's double quotes were read in the other form, the few pixels of the
+// apostrophes mislead, as the straight ones of a face with wedges as wide as its commas.
+class ApostrophesOfPage {
+ public:
+  enum class Form { kUnknown, kCurved, kStraight };
+  void Add(std::span<const Symbol> symbols);
+  Form FormByInk() const;
+
+ private:
+  static double MiddleMean(std::vector<int> widths);
+
+  std::vector<int> apostrophe_widths_;
+  std::vector<int> comma_widths_;
+  int curved_double_quotes_ = 0, straight_double_quotes_ = 0;
+};
+// Writes each apostrophe inside a word in the page's form, curved or straight, where the alphabet allows it.
+void WriteApostrophesInWordsInForm(std::span<Symbol> symbols, ApostrophesOfPage::Form form, const Alphabet& alphabet);
+
 // An opening double quote set apart from its word, its two strokes level with the capitals' tops, is read at times as
 // an asterisk: "* Long" for "“ Long". An asterisk is one star of ink; a mark read as one that opens a word, whose ink
 // is two strokes side by side as a double quote's, and of which the recogniser thought the opening double quote
@@ -207,6 +232,19 @@ void ReadZerosOnTheBaseline(const TextLine& line, std::span<Symbol> symbols, con
 // is a degree sign where it stands at the top of the figures, its foot well above the baseline: an asterisk or a quote
 // after a number is never followed by the letter of a scale.
 void ReadDegreeSignsBeforeScales(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
+// A degree sign with no scale after it, the "45°" of an angle, the recogniser reads as a double quote or an asterisk
+// too: "45”", "45*". A double quote is two strokes and an asterisk a star of arms, where the degree sign is one small
+// ring. Such a mark on a figure that ends its word, at the top of the figures with its foot well above the baseline,
+// whose box holds one blob of ink closing in white, is a degree sign, where the zone's alphabet holds it.
+void ReadDegreeSignsByTheirRing(const TextLine& line, std::span<Symbol> symbols, const Alphabet& alphabet);
+
+// The recogniser now and then leaves the small ring of a degree sign out, "−7 C" for "−7 °C", or the box of the
+// scale's letter, snapped to the ink beside it, takes the ring in. A blob that closes in white between a figure and
+// the C or F of a scale that ends the word, at the top of the figures with its foot well above the baseline, which no
+// other symbol's box takes in, is the degree sign, where the zone's alphabet holds it; the letter keeps its own ink.
+// The symbols' boxes are on the page.
+void ReadDegreeSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // A capital I alone between words, the pronoun or a roman numeral one, is a plain stroke from the baseline to the
 // height of the capitals in a sans face, and the recogniser shown it without letters beside it reads the vertical bar.
@@ -405,7 +443,9 @@ void ReadStopsAndQuotesReadAsOneMark(const TextLine& line, std::vector<Symbol>& 
 // Shown a number at the start of a line or a cell, the recogniser now and then leaves out the minus before it, and
 // reads "-802.31" as "802.31", or reads the minus as a tilde. A bar at a dash's height just before the first figure of
 // a word, which no symbol's box takes in or which a tilde's box holds alone, is the minus, where the zone's alphabet
-// holds it. The symbols' boxes are on the page.
+// holds it. So is such a bar that the figure's own box took in, snapped to the ink beside it, at its left end and
+// clear of the figure's ink ("à −12 °C" read "à 12 °C" in gray at 150 dpi): the figure keeps its own ink. The
+// symbols' boxes are on the page.
 void ReadMinusSignsLeftOut(const TextLine& line, std::vector<Symbol>& symbols, const Alphabet& alphabet);
 
 // Old books set the hyphen of a compound close after an f, under the overhang of its crossbar ("self-defence",

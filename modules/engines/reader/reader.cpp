@@ -317,12 +317,26 @@ class PageReading {
     }
   }
 
-  // The quotes and apostrophes of every reading of the page tell the form that it prints them in.
+  // The apostrophes of every reading of the page, beside its commas, show the form that it prints them in; where their
+  // ink cannot tell, the quotes and apostrophes as the recogniser read them do.
   void ReadApostrophesInThePagesForm() {
     FormsOfQuotes forms;
+    ApostrophesOfPage apostrophes;
     for (const Job& job : jobs_) {
       forms.Add(job.symbols);
-      for (const Piece& piece : job.pieces) forms.Add(piece.symbols);
+      apostrophes.Add(job.symbols);
+      for (const Piece& piece : job.pieces) {
+        forms.Add(piece.symbols);
+        apostrophes.Add(piece.symbols);
+      }
+    }
+    if (const ApostrophesOfPage::Form form = apostrophes.FormByInk(); form != ApostrophesOfPage::Form::kUnknown) {
+      for (Job& job : jobs_) {
+        const Alphabet& alphabet = zones_[job.zone].alphabet;
+        WriteApostrophesInWordsInForm(job.symbols, form, alphabet);
+        for (Piece& piece : job.pieces) WriteApostrophesInWordsInForm(piece.symbols, form, alphabet);
+      }
+      return;
     }
     if (!forms.Curved()) return;
     for (Job& job : jobs_) {

@@ -26,6 +26,9 @@ constexpr double kFarthestFromLevel = 0.12;
 // The capital that opens the word stands at least this much higher than its small capitals, in heights of the run.
 // Small capitals stand about as high as the small letters, the capitals a third or more above them.
 constexpr double kLowestOpeningCapital = 0.22;
+// An accent, dot or ring over a capital reaches up to this much above it, in heights of a run of small capitals that
+// stand as high as the small letters: about a fifth of the capital's own height.
+constexpr double kHighestAccentOverCapital = 0.3;
 // A word's small capitals after its capital: fewer show too little of their height to tell them.
 constexpr size_t kFewestSmallCapitals = 2;
 // How many letters more than blobs a reading of the run may hold: two small capitals that touch are one blob.
@@ -91,15 +94,34 @@ std::optional<Level> SmallCapitalsLevel(std::span<const Blob* const> blobs, cons
   return level;
 }
 
-// Whether the ink of a letter opens a word of small capitals as its capital: on their baseline, well above them. Its
-// height is that of its body, the blobs that stand on the baseline: the accent of an "À" raises no capital of "NEUF".
-bool OpensSmallCapitals(std::span<const Blob* const> opening, const Level& level) {
+// The combining marks that Latin letters carry above them: grave to comma above, with the ring, caron and diaeresis.
+constexpr char16_t kFirstMarkAbove = 0x0300;
+constexpr char16_t kLastMarkAbove = 0x0314;
+
+// Whether the letter carries an accent, dot or ring above it.
+bool CarriesMarkAbove(char16_t letter) {
+  const std::u16string parts = decompose_uni(letter);
+  return parts.size() > 1 && std::ranges::any_of(std::u16string_view(parts).substr(1), [](char16_t mark) {
+           return mark >= kFirstMarkAbove && mark <= kLastMarkAbove;
+         });
+}
+
+// Whether the ink of a letter, read as `capital`, opens a word of small capitals as its capital: on their baseline,
+// well above them. Its height is that of its body, the blobs that stand on the baseline: the accent of an "À" raises no
+// capital of "NEUF". A blurred scan thresholded on the paper's side of its edges joins the accent to the letter, and
+// the dots of the "Ü" of "ÜBERSICHT DER" raise its body over capitals of the same height: a capital read with a mark
+// above and no piece of ink above its body stands higher than the run by as much as an accent over a capital reaches
+// besides, where it opens small capitals.
+bool OpensSmallCapitals(std::span<const Blob* const> opening, const Level& level, char16_t capital) {
   const double slack = kFarthestFromLevel * level.height;
   std::optional<int> top;
   for (const Blob* blob : opening) {
     if (std::abs(blob->box.bottom - level.bottom) <= slack) top = std::min(top.value_or(blob->box.top), blob->box.top);
   }
-  return top && level.top - *top >= kLowestOpeningCapital * level.height;
+  if (!top) return false;
+  const bool mark_apart = std::ranges::any_of(opening, [&](const Blob* blob) { return blob->box.bottom <= *top; });
+  const double accent = CarriesMarkAbove(capital) && !mark_apart ? kHighestAccentOverCapital : 0;
+  return level.top - *top >= (kLowestOpeningCapital + accent) * level.height;
 }
 
 // How many of the word's first blobs make its first letter: the first and those that begin within its columns and
@@ -223,8 +245,8 @@ std::optional<Level> OpenedLeadIn(const TextLine& line, std::span<const Symbol> 
   const std::span<const Blob* const> capital = ink.first(capital_blobs);
   const std::span<const Blob* const> after = ink.subspan(capital_blobs);
   const std::optional<Level> level = SmallCapitalsLevel(after, line);
-  if (!level || !OpensSmallCapitals(capital, *level) || !LettersStandLevel(symbols.subspan(first + 1, 1), *level) ||
-      DotOverRun(capital, after, *level))
+  if (!level || !OpensSmallCapitals(capital, *level, symbols[first].code) ||
+      !LettersStandLevel(symbols.subspan(first + 1, 1), *level) || DotOverRun(capital, after, *level))
     return std::nullopt;
   return level;
 }
@@ -457,7 +479,7 @@ void ReadSmallCapitalTsReadAsR(const TextLine& line, std::span<Symbol> symbols) 
     const size_t capital_blobs = BlobsOfFirstLetter(ink);
     const std::span<const Blob* const> after = std::span(ink).subspan(capital_blobs);
     const std::optional<Level> level = SmallCapitalsLevel(after, line);
-    if (!level || !OpensSmallCapitals(std::span(ink).first(capital_blobs), *level)) return;
+    if (!level || !OpensSmallCapitals(std::span(ink).first(capital_blobs), *level, symbols[first].code)) return;
     if (!IsSmallCapitalT(symbols[first + 1], line)) return;
     symbols[first + 1].code = u't';
     symbols[first + 1].alternatives.clear();
@@ -473,6 +495,7 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
   int lead_in_column = 0;
   // A capital alone as the word before, as the "A" that opens "A LETTER FROM THE HARBOUR".
   std::vector<const Blob*> lone_capital;
+  char16_t lone_capital_code = 0;
   ForEachWord(symbols, [&](size_t word_first, size_t word_end) {
     const auto [first, end] = LettersOfWord(symbols, word_first, word_end);
     const std::vector<const Blob*> ink = InkOf(line, symbols.subspan(first, end - first));
@@ -481,7 +504,7 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
     const std::optional<Level> whole = SmallCapitalsLevel(ink, line);
     const bool level_with_lead_in =
         lead_in && (IsLevel(ink, *lead_in) || IsLevel(ink, CarriedTo(*lead_in, lead_in_column, ink, line)));
-    if (whole && (level_with_lead_in || OpensSmallCapitals(lone_capital, *whole))) {
+    if (whole && (level_with_lead_in || OpensSmallCapitals(lone_capital, *whole, lone_capital_code))) {
       runs.push_back({first, end, first, StretchOf(ink), /*in_lead_in=*/true});
       found = whole;
       found_ink = ink;
@@ -495,7 +518,8 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
       // on the ink after the capital count, not its blobs.
       const std::span<const Blob* const> after = std::span(ink).subspan(BlobsOfFirstLetter(ink));
       const std::optional<Level> level = SmallCapitalsLevel(after, line);
-      if (level && !after.empty() && OpensSmallCapitals(std::span(ink).first(ink.size() - after.size()), *level)) {
+      if (level && !after.empty() &&
+          OpensSmallCapitals(std::span(ink).first(ink.size() - after.size()), *level, symbols[first].code)) {
         const size_t shown = FirstLetterOfRun(symbols, first + 1, end, after);
         const std::span<const Blob* const> capital = std::span(ink).first(ink.size() - after.size());
         if (end - shown >= kFewestSmallCapitals && LettersStandLevel(symbols.subspan(shown, end - shown), *level) &&
@@ -509,7 +533,10 @@ std::vector<SmallCapitals> SmallCapitalsOf(const TextLine& line, std::span<const
     lead_in = found;
     if (found) lead_in_column = Center(BoxOf(found_ink)).x;
     lone_capital.clear();
-    if (end - first == 1 && isupper_uni(symbols[first].code)) lone_capital = ink;
+    if (end - first == 1 && isupper_uni(symbols[first].code)) {
+      lone_capital = ink;
+      lone_capital_code = symbols[first].code;
+    }
   });
   return runs;
 }

@@ -732,14 +732,15 @@ void ReadDashesBeforeNumbersAsMinusSigns(std::span<Symbol> symbols) {
   const UsualGaps usual = UsualGapsOf(symbols);
   const FigureGaps figures = UsualFigureGaps(symbols);
   if (!usual.Known() || figures.width == 0) return;
-  for (size_t sign = 1; sign + 1 < symbols.size(); ++sign) {
-    const Symbol& before = symbols[sign - 1];
+  for (size_t sign = 0; sign + 1 < symbols.size(); ++sign) {
     Symbol &dash = symbols[sign], &figure = symbols[sign + 1];
     if (!IsIn(kReadForMinusSigns, dash.code) || !dash.starts_word || !isdigit_uni(figure.code)) continue;
-    if (!IsBoxed(before) || !IsBoxed(dash) || !IsBoxed(figure)) continue;
-    const int gap_before = dash.box.left - before.box.right, gap_after = figure.box.left - dash.box.right;
+    if (!IsBoxed(dash) || !IsBoxed(figure) || (sign > 0 && !IsBoxed(symbols[sign - 1]))) continue;
+    // A sign that opens the line has no space before it: the line's usual word space stands for it.
+    const double space_before = sign > 0 ? dash.box.left - symbols[sign - 1].box.right : usual.space;
+    const int gap_after = figure.box.left - dash.box.right;
     const bool closes_on_its_number =
-        !figure.starts_word || (gap_after < usual.space && gap_after < kMinusGapPerSpaceBefore * gap_before);
+        !figure.starts_word || (gap_after < usual.space && gap_after < kMinusGapPerSpaceBefore * space_before);
     if (!closes_on_its_number || Width(dash.box) > kWidestMinusPerFigureWidth * figures.width) continue;
     figure.starts_word = false;
     if (dash.code == u'-') continue;

@@ -77,7 +77,9 @@ void JoinWordsReadApartAfterAnInnerMark(std::span<Symbol> symbols);
 // with a space after it: "—7" or "— 350" for "−7" and "−350". A dash read after a space before a figure, on it or
 // after a gap that falls clearly short of the line's usual word space and of the space before the dash, and no wider
 // than a figure and a half, is a minus sign, written as a hyphen on its number: a dash set between two words or
-// numbers with a space on each side, "10 – 12", keeps its spaces, and an em dash is twice a figure's width.
+// numbers with a space on each side, "10 – 12", keeps its spaces, and an em dash is twice a figure's width. A dash
+// that opens the line, where a number with its sign is carried over ("—12 °C dans la vallée"), has the line's usual
+// word space before it.
 void ReadDashesBeforeNumbersAsMinusSigns(std::span<Symbol> symbols);
 
 // The recogniser often reads an opening quotation mark as a word of its own, "“ The" for "“The". An opening quote read
