@@ -463,10 +463,11 @@ TEST(ScriptWords, ACommaThatEndsAnArabicWordIsTheArabicComma) {
 }
 
 // The mark that ends an Arabic word or a number of a line of Arabic text, whose baseline is row 50 and whose letters
-// rise 50 rows above it, is the Arabic comma where its ink is one stroke taller than wide standing on the baseline.
+// rise 50 rows above it, is the Arabic comma where its ink is one stroke taller than wide standing on the baseline, or
+// after a letter dipping below it as the comma's round head does in some faces.
 TEST(ScriptWords, MarksWithTheInkOfTheArabicCommaAreTheArabicComma) {
   constexpr RECT kComma = {10, 40, 16, 50}, kDot = {10, 44, 16, 50}, kHanging = {10, 42, 16, 54},
-                 kTallStroke = {10, 20, 16, 50}, kUpperDot = {10, 30, 16, 36};
+                 kTallStroke = {10, 20, 16, 50}, kUpperDot = {10, 30, 16, 36}, kSmallComma = {10, 43, 14, 50};
   struct Case {
     const char* why;
     std::vector<const char*> symbols;  // in reading order
@@ -480,8 +481,11 @@ TEST(ScriptWords, MarksWithTheInkOfTheArabicCommaAreTheArabicComma) {
       {"a semicolon on one stroke", {"ن", "\u061B"}, {kComma}, "من", "ن\u060C"},
       {"a comma after a figure", {"3", ","}, {kComma}, "من", "3\u060C"},
       {"a hamza where the word is known without it", {"ن", "ة", "ء"}, {kComma}, "من", "نة\u060C"},
+      {"a small comma of a light face", {"ن", "ة", "."}, {kSmallComma}, "من", "نة\u060C"},
+      {"a comma whose head dips below the baseline after a letter", {"ن", "ة", "."}, {kHanging}, "من", "نة\u060C"},
       {"a full stop", {"ن", "ة", "."}, {kDot}, "من", "نة."},
       {"a comma below the baseline after a figure", {"3", ","}, {kHanging}, "من", "3,"},
+      {"a stroke below the baseline after a figure", {"3", "."}, {kHanging}, "من", "3."},
       {"a colon's two dots", {"ن", ":"}, {kUpperDot, kDot}, "من", "ن:"},
       {"a semicolon", {"ن", "\u061B"}, {kUpperDot, kComma}, "من", "ن\u061B"},
       {"a stroke as tall as the letters", {"3", "."}, {kTallStroke}, "من", "3."},

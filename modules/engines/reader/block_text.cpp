@@ -657,29 +657,45 @@ bool IsAGuillemet(const RECT& ink, const InkPiecesOf& ink_pieces) {
 // comma's stroke, stands clear above the baseline.
 enum class CommaFoot { kNotBelowTheBaseline, kOnTheBaseline };
 
+// Whether the mark may be a Latin comma, which hangs below the baseline: after a figure it may, and stays; after an
+// Arabic letter any comma is the Arabic one, and a foot dipping below the baseline is the round head of the turned
+// comma in faces that draw it so, or a baseline found a little high.
+enum class LatinComma { kPossible, kRuledOut };
+
 // The Arabic comma, a comma turned over, is one stroke taller than it is wide that stands on the baseline, a good
 // deal taller than a full stop and well short of the letters; the Latin comma hangs below the baseline, and a colon or
 // a semicolon is two pieces of ink.
 bool HasArabicCommaInk(const BlockLine& line, const BlockSymbol& mark, const InkPiecesOf& ink_pieces,
-                       CommaFoot foot = CommaFoot::kNotBelowTheBaseline) {
-  constexpr int kTallnessPercent = 135;      // of the stroke's width
-  constexpr int kLowestPercent = 14;         // of the line's height
-  constexpr int kHighestPercent = 40;        // of the line's height
-  constexpr int kBelowBaselinePercent = 25;  // of the stroke's height
-  constexpr int kBaselineSlack = 1;          // pixels
+                       LatinComma latin_comma, CommaFoot foot = CommaFoot::kNotBelowTheBaseline) {
+  constexpr int kTallnessPercent = 135;  // of the stroke's width
+  constexpr int kLowestPercent = 14;     // of the line's height
+  // Some faces draw the comma small, an eighth of the line's height (Cortoba): a stroke of so many rows at the least
+  // is no full stop grown a row by its edge, as a dot of two or three rows may be.
+  constexpr int kLowestPercentOfALongStroke = 11;  // of the line's height
+  constexpr int kLeastRowsOfALongStroke = 6;
+  constexpr int kHighestPercent = 40;                   // of the line's height
+  constexpr int kBelowBaselinePercent = 25;             // of the stroke's height, where a Latin comma may stand there
+  constexpr int kBelowBaselinePercentAfterLetter = 50;  // of the stroke's height
+  constexpr int kBaselineSlack = 1;                     // pixels
+  const auto LowestPercent = [&](int rows) {
+    return rows >= kLeastRowsOfALongStroke ? kLowestPercentOfALongStroke : kLowestPercent;
+  };
   const int line_height = line.box.bottom - line.box.top;
   if (!line.baseline || IsEmpty(mark.box) || line_height <= 0) return false;
   const std::vector<RECT> pieces = ink_pieces(LeftmostInkOf(mark.box, ink_pieces));
   if (pieces.size() != 1) return false;
   const RECT& ink = pieces.front();
   const int width = ink.right - ink.left, height = ink.bottom - ink.top;
-  const int slack = std::max(kBaselineSlack, kBelowBaselinePercent * height / 100);
+  const int below_percent =
+      latin_comma == LatinComma::kPossible ? kBelowBaselinePercent : kBelowBaselinePercentAfterLetter;
+  const int slack = std::max(kBaselineSlack, below_percent * height / 100);
   const bool comma_stroke = width > 0 && 100 * height >= kTallnessPercent * width &&
-                            100 * height >= kLowestPercent * line_height &&
+                            100 * height >= LowestPercent(height) * line_height &&
                             100 * height <= kHighestPercent * line_height &&
                             2 * (ink.bottom - line.box.top) > line_height && ink.bottom - *line.baseline <= slack;
   if (!comma_stroke || foot == CommaFoot::kNotBelowTheBaseline) return comma_stroke;
-  return *line.baseline - ink.bottom <= slack && !IsAGuillemet(ink, ink_pieces);
+  const int above_slack = std::max(kBaselineSlack, kBelowBaselinePercent * height / 100);
+  return *line.baseline - ink.bottom <= above_slack && !IsAGuillemet(ink, ink_pieces);
 }
 
 bool HasArabicLetter(const BlockLine& line) {
@@ -712,13 +728,13 @@ void WriteArabicCommas(BlockText& text, const KnownWord& known, const InkPiecesO
                known(Unmarked(std::string_view(whole).substr(0, whole.size() - kHamza.size())));
       };
       if ((read_as_other_mark || (mark.text == kHamza && known_without_hamza())) &&
-          HasArabicCommaInk(line, mark, ink_pieces)) {
+          HasArabicCommaInk(line, mark, ink_pieces, after_letter ? LatinComma::kRuledOut : LatinComma::kPossible)) {
         mark.text = kArabicComma;
       }
       // Arabic quotes with guillemets, and the data reads the comma as the closing one in some faces ("دينار»"): the
       // comma stands on the baseline as one stroke, the guillemet is two chevrons above it.
       if (mark.text == kClosingGuillemet && after_letter &&
-          HasArabicCommaInk(line, mark, ink_pieces, CommaFoot::kOnTheBaseline)) {
+          HasArabicCommaInk(line, mark, ink_pieces, LatinComma::kRuledOut, CommaFoot::kOnTheBaseline)) {
         mark.text = kArabicComma;
       }
     }
