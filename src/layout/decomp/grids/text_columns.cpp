@@ -1109,6 +1109,20 @@ bool RowsFillTheirMeasure(std::span<const RECT> runs, const ColumnGap& white) {
 bool AreMarksBeforeItems(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::span<const RECT> words, int left,
                          int right);
 
+// Where each row's ink after the white ends.
+std::vector<int> RowEndsAfter(std::span<const RECT> runs, const ColumnGap& white) {
+  const int middle = (white.start + white.end) / 2;
+  std::vector<int> ends;
+  for (const std::vector<RECT>& row : WordsByRow(std::vector<RECT>(runs.begin(), runs.end()))) {
+    int end = std::numeric_limits<int>::min();
+    for (const RECT& word : row) {
+      if (word.left >= middle) end = std::max(end, static_cast<int>(word.right));
+    }
+    if (end != std::numeric_limits<int>::min()) ends.push_back(end);
+  }
+  return ends;
+}
+
 // Whether the block holds a passage of text columns between lines that run across their gutter, which only the rows
 // of the passage leave white. The lines of a column keep to its edge beside the gutter, where the wide spaces after
 // the sentences of a few lines of running text, white over each other by chance, have words beside them that start
@@ -1131,9 +1145,13 @@ bool AreTextColumnsInARunOfRows(DECOMPSTATE& state, const DECOMPBLOCK& block, st
   const GapSides sides = SidesOf(WordsByRow(runs), run->white);
   const int tolerance = block.charHeight / kEdgeToleranceOfCharacter;
   // Lists set side by side under a paragraph, or between two, are columns however short their items: the rows on each
-  // side of the white open with marks.
+  // side of the white open with marks, and the items after the white end where they will. The rows of a justified
+  // paragraph that a river of word spaces runs down may open with short words too, but they end on the column's edge.
   const bool list_after = AreMarksBeforeItems(state, block, inside, run->white.end, INT32_MAX);
-  if (list_after && (!indents.empty() || AreMarksBeforeItems(state, block, inside, INT32_MIN / 2, run->white.start))) {
+  const bool lists_side_by_side = list_after &&
+                                  AreMarksBeforeItems(state, block, inside, INT32_MIN / 2, run->white.start) &&
+                                  !KeepsAColumnEdge(RowEndsAfter(runs, run->white), tolerance);
+  if (list_after && (!indents.empty() || lists_side_by_side)) {
     Valleys found;
     found.gaps.push_back(run->white);
     return AreTextColumnsBetweenLines(state, block, words, found, true);
