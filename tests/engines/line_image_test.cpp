@@ -216,6 +216,92 @@ std::vector<TextLine> LinesOfFramesWith(std::initializer_list<RECT> dots) {
   return FindLines(FindBlobs(*image, {&all, 1}));
 }
 
+// Letters drawn as frames on a baseline that rises toward the line's start by `curl` pixels, as a line of a book
+// curls toward its gutter; the lines found in them.
+constexpr int kCurledLetters = 24, kCurledPitch = 28, kCurledHeight = 30, kCurledBaseline = 200;
+constexpr int kCurledLeft = 100, kCurledReach = 320;  // the columns over which the line curls
+int CurlAt(int x, int curl) {
+  const double share = std::max(0.0, 1.0 * (kCurledLeft + kCurledReach - x) / kCurledReach);
+  return static_cast<int>(std::lround(curl * share * share));
+}
+std::vector<TextLine> CurledLines(int curl) {
+  test::PagePainter painter(1000, 400);
+  for (int letter = 0; letter < kCurledLetters; ++letter) {
+    const int left = kCurledLeft + kCurledPitch * letter, bottom = kCurledBaseline - CurlAt(left + 10, curl);
+    const RECT box = {left, bottom - kCurledHeight, left + 20, bottom};
+    painter.Fill(box);
+    painter.Fill(Inflate(box, -kFrameStroke, -kFrameStroke), 255);
+  }
+  const ImagePtr image = test::ToImage(painter.Pixels());
+  const ImageReadLock reading(*image);
+  const RECT all = {0, 0, 1000, 400};
+  return FindLines(FindBlobs(*image, {&all, 1}));
+}
+
+// The lowest row of ink of each letter of a curled line's picture.
+std::vector<int> FeetInPicture(const LineImage& picture) {
+  std::vector<int> feet;
+  for (int letter = 0; letter < kCurledLetters; ++letter) {
+    const int from = kCurledLeft + kCurledPitch * letter - picture.left;
+    int foot = -1;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = std::max(from, 0); x < std::min(from + 20, picture.width); ++x)
+        if (picture.Row(y)[x] < 128) foot = y;
+    }
+    if (foot >= 0) feet.push_back(foot);
+  }
+  return feet;
+}
+
+// A line that rises toward the gutter, by a third of the height of its letters or more at its start, is shown level, as
+// high as a level line's picture: shown as it lay, its first letters stood above the others, and the recogniser read
+// "not" as "Not". A line that rises by a pixel or two is shown as it lies.
+TEST(LineImage, ALineCurledTowardTheGutterIsShownLevel) {
+  const auto picture_of = [](const TextLine& line) {
+    const std::vector<Stretch> stretches = StretchesOf(line);
+    EXPECT_EQ(stretches.size(), 1u);
+    return RenderLine(line, stretches.front(), Rendering::kPlain, {});
+  };
+  const std::vector<TextLine> level = CurledLines(0);
+  ASSERT_EQ(level.size(), 1u);
+  const LineImage level_picture = picture_of(level.front());
+  for (const int curl : {12, 18, 24}) {
+    const std::vector<TextLine> curled = CurledLines(curl);
+    ASSERT_EQ(curled.size(), 1u) << curl;
+    const LineImage picture = picture_of(curled.front());
+    const std::vector<int> feet = FeetInPicture(picture);
+    ASSERT_EQ(feet.size(), static_cast<size_t>(kCurledLetters)) << curl;
+    const auto [lowest, highest] = std::ranges::minmax(feet);
+    EXPECT_LE(highest - lowest, 2) << curl;
+    EXPECT_NEAR(picture.height, level_picture.height, 2) << curl;
+  }
+  const std::vector<TextLine> slight = CurledLines(1);
+  ASSERT_EQ(slight.size(), 1u);
+  const std::vector<int> feet = FeetInPicture(picture_of(slight.front()));
+  ASSERT_FALSE(feet.empty());
+  EXPECT_EQ(feet.front(), feet.back() - CurlAt(kCurledLeft + 10, 1));
+
+  // A piece of the curled line, shown for some of its words, shows the pixels of the whole line's picture.
+  const std::vector<TextLine> strongly_curled = CurledLines(24);
+  const TextLine& line = strongly_curled.front();
+  TextLine piece;
+  piece.spine = line.spine, piece.size = line.size, piece.frames = FramesOf(line);
+  for (const Blob& blob : line.blobs) {
+    if (blob.box.left >= kCurledLeft + 3 * kCurledPitch && blob.box.left < kCurledLeft + 9 * kCurledPitch)
+      piece.Add(blob);
+  }
+  const LineImage whole = picture_of(line), part = picture_of(piece);
+  ASSERT_EQ(part.height, whole.height);
+  const int columns = part.left - whole.left;
+  ASSERT_GT(columns, 0);
+  ASSERT_LE(columns + part.width, whole.width);
+  int differing = 0;
+  for (int y = 0; y < part.height; ++y) {
+    for (int x = 0; x < part.width; ++x) differing += part.Row(y)[x] != whole.Row(y)[x + columns];
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 // A light face draws its full stop no larger than a speck of dirt: a solid dot on the baseline, as thick as the strokes
 // of the letters, stays with the line; dirt halfway up the letters, or thinner than their strokes, does not.
 TEST(Lines, AFullStopOfALightFaceIsPrintAndASpeckIsNot) {
