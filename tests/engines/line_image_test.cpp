@@ -224,7 +224,7 @@ int CurlAt(int x, int curl) {
   const double share = std::max(0.0, 1.0 * (kCurledLeft + kCurledReach - x) / kCurledReach);
   return static_cast<int>(std::lround(curl * share * share));
 }
-std::vector<TextLine> CurledLines(int curl) {
+std::vector<TextLine> CurledLines(int curl, ImagePtr* gray = nullptr) {
   test::PagePainter painter(1000, 400);
   for (int letter = 0; letter < kCurledLetters; ++letter) {
     const int left = kCurledLeft + kCurledPitch * letter, bottom = kCurledBaseline - CurlAt(left + 10, curl);
@@ -233,6 +233,7 @@ std::vector<TextLine> CurledLines(int curl) {
     painter.Fill(Inflate(box, -kFrameStroke, -kFrameStroke), 255);
   }
   const ImagePtr image = test::ToImage(painter.Pixels());
+  if (gray) *gray = test::ToImage(painter.Pixels(), 8);
   const ImageReadLock reading(*image);
   const RECT all = {0, 0, 1000, 400};
   return FindLines(FindBlobs(*image, {&all, 1}));
@@ -253,53 +254,36 @@ std::vector<int> FeetInPicture(const LineImage& picture) {
   return feet;
 }
 
-// A line that rises toward the gutter, by a third of the height of its letters or more at its start, is shown level, as
-// high as a level line's picture: shown as it lay, its first letters stood above the others, and the recogniser read
-// "not" as "Not". A line that rises by a pixel or two is shown as it lies.
+// A line of a gray or colour page that rises toward the gutter, by a third of the height of its letters or more at its
+// start, is shown level, as high as a level line's picture: shown as it lay, its first letters stood above the others,
+// and the recogniser read "not" as "Not". A line that rises by a pixel or two is shown as it lies, and so is a line of
+// a bilevel page, as a fax's, whose small print steps by a row of the fax from letter to letter.
 TEST(LineImage, ALineCurledTowardTheGutterIsShownLevel) {
-  const auto picture_of = [](const TextLine& line) {
-    const std::vector<Stretch> stretches = StretchesOf(line);
+  const auto picture_of = [](int curl, bool in_gray) {
+    ImagePtr gray;
+    const std::vector<TextLine> lines = CurledLines(curl, &gray);
+    EXPECT_EQ(lines.size(), 1u) << curl;
+    if (lines.empty()) return LineImage(0, 0);
+    const std::vector<Stretch> stretches = StretchesOf(lines.front());
     EXPECT_EQ(stretches.size(), 1u);
-    return RenderLine(line, stretches.front(), Rendering::kPlain, {});
+    const ImageReadLock reading(*gray);
+    const GraySource source = {.image = in_gray ? gray.get() : nullptr, .bilevel_scan = !in_gray};
+    return RenderLine(lines.front(), stretches.front(), Rendering::kPlain, source);
   };
-  const std::vector<TextLine> level = CurledLines(0);
-  ASSERT_EQ(level.size(), 1u);
-  const LineImage level_picture = picture_of(level.front());
+  const int level_height = picture_of(0, true).height;
   for (const int curl : {12, 18, 24}) {
-    const std::vector<TextLine> curled = CurledLines(curl);
-    ASSERT_EQ(curled.size(), 1u) << curl;
-    const LineImage picture = picture_of(curled.front());
+    const LineImage picture = picture_of(curl, true);
     const std::vector<int> feet = FeetInPicture(picture);
     ASSERT_EQ(feet.size(), static_cast<size_t>(kCurledLetters)) << curl;
     const auto [lowest, highest] = std::ranges::minmax(feet);
     EXPECT_LE(highest - lowest, 2) << curl;
-    EXPECT_NEAR(picture.height, level_picture.height, 2) << curl;
+    EXPECT_NEAR(picture.height, level_height, 2) << curl;
   }
-  const std::vector<TextLine> slight = CurledLines(1);
-  ASSERT_EQ(slight.size(), 1u);
-  const std::vector<int> feet = FeetInPicture(picture_of(slight.front()));
-  ASSERT_FALSE(feet.empty());
-  EXPECT_EQ(feet.front(), feet.back() - CurlAt(kCurledLeft + 10, 1));
-
-  // A piece of the curled line, shown for some of its words, shows the pixels of the whole line's picture.
-  const std::vector<TextLine> strongly_curled = CurledLines(24);
-  const TextLine& line = strongly_curled.front();
-  TextLine piece;
-  piece.spine = line.spine, piece.size = line.size, piece.frames = FramesOf(line);
-  for (const Blob& blob : line.blobs) {
-    if (blob.box.left >= kCurledLeft + 3 * kCurledPitch && blob.box.left < kCurledLeft + 9 * kCurledPitch)
-      piece.Add(blob);
+  for (const auto& [curl, in_gray] : {std::pair{1, true}, std::pair{24, false}}) {
+    const std::vector<int> feet = FeetInPicture(picture_of(curl, in_gray));
+    ASSERT_FALSE(feet.empty());
+    EXPECT_EQ(feet.front(), feet.back() - CurlAt(kCurledLeft + 10, curl)) << curl;
   }
-  const LineImage whole = picture_of(line), part = picture_of(piece);
-  ASSERT_EQ(part.height, whole.height);
-  const int columns = part.left - whole.left;
-  ASSERT_GT(columns, 0);
-  ASSERT_LE(columns + part.width, whole.width);
-  int differing = 0;
-  for (int y = 0; y < part.height; ++y) {
-    for (int x = 0; x < part.width; ++x) differing += part.Row(y)[x] != whole.Row(y)[x + columns];
-  }
-  EXPECT_EQ(differing, 0);
 }
 
 // A light face draws its full stop no larger than a speck of dirt: a solid dot on the baseline, as thick as the strokes

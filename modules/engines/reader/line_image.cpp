@@ -933,14 +933,12 @@ double CourseAt(const TextLine& line, int x, int x_height) {
   return (sum_y - slope * sum_x) / n;
 }
 
-// A piece of a longer line is levelled as that line's picture is, so that it shows the same pixels: the bend is
-// measured on the letters of the spine within the columns of the whole line's picture, and levelled to the baseline
-// at their middle.
+// The bend is measured on the letters of the spine within the columns of the stretch's picture, and levelled to the
+// baseline at their middle.
 std::optional<Bend> BendOf(const TextLine& line, const Stretch& stretch) {
   if (stretch.own_height || stretch.initial || stretch.blobs.empty() || line.spine.size() < kLettersOfACourse)
     return std::nullopt;
-  RECT columns = Inflate(stretch.box, kSideBorder, 0);
-  if (const RECT* whole = WholeFrameOf(line, columns)) columns = *whole;
+  const RECT columns = Inflate(stretch.box, kSideBorder, 0);
   const int x_height = line.x_height ? line.x_height : line.size;
   const int least = std::max(kLeastBend, static_cast<int>(std::lround(kLeastBendPerXHeight * x_height)));
   const auto course = [&](int x) { return static_cast<int>(std::lround(CourseAt(line, x, x_height))); };
@@ -993,21 +991,20 @@ LineImage LevelledPicture(const TextLine& line, const Stretch& stretch, const Be
 
 std::vector<RECT> FramesOf(const TextLine& line) {
   std::vector<RECT> frames;
-  for (const Stretch& stretch : StretchesOf(line)) {
-    if (const std::optional<Bend> bend = BendOf(line, stretch)) {
-      Stretch levelled = stretch;
-      levelled.box = LevelledBox(stretch, *bend);
-      frames.push_back(FramingOf(line, levelled, RECT{}, bend->level).frame);
-    } else {
-      frames.push_back(FramingOf(line, stretch, stretch.initial ? PlaceOfInitial(line) : RECT{}).frame);
-    }
-  }
+  for (const Stretch& stretch : StretchesOf(line))
+    frames.push_back(FramingOf(line, stretch, stretch.initial ? PlaceOfInitial(line) : RECT{}).frame);
   return frames;
 }
 
 LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray) {
   std::optional<LineImage> image;
-  if (const std::optional<Bend> bend = BendOf(line, stretch)) {
+  // Only the lines of a page photographed or scanned in gray or colour are levelled: at a fax's resolution the
+  // baseline of small print steps by a whole row of the fax from letter to letter, and levelled, its letters broke
+  // ("neced" for "need"). A piece shown in the frames of its whole line, as on a bilevel scan enlarged for reading,
+  // shows the pixels of those plain frames.
+  std::optional<Bend> bend;
+  if (!gray.bilevel_scan && line.frames.empty()) bend = BendOf(line, stretch);
+  if (bend) {
     image = LevelledPicture(line, stretch, *bend, rendering, gray);
   } else {
     const RECT initial = stretch.initial ? PlaceOfInitial(line) : RECT{};
