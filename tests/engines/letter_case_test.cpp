@@ -127,6 +127,23 @@ TEST(LetterCase, FollowsTheHeightOfTheInkBesideTheXHeightLetters) {
   ExpectSettled(cases);
 }
 
+// A p differs from its capital by its tail, and the recogniser, shown a line curled toward a book's gutter, read the p
+// opening "permissions" as a capital: a letter read as the capital that stands no higher than the small letters of its
+// word and reaches below their feet is the small letter, whether the recogniser thought of it or not. A capital stands
+// above them, and a small capital rests on their baseline. One letter beside it does not tell: boxed with the capital's
+// ink, the "a" of "Pacific" stood as high as the capital.
+TEST(LetterCase, ACapitalPWithATailIsTheSmallP) {
+  const DrawnAndSettled cases[] = {
+      {u"_Permissions", u"permissions"}, {u"ma_Pped", u"mapped"},    {u"^_P^acific", u"Pacific"},
+      {u"^Program", u"Program"},         {u"^_Program", u"Program"}, {u"Permissions", u"Permissions"},
+  };
+  ExpectSettled(cases);
+  std::vector<Symbol> unthought = LettersOf(u"_Party");
+  unthought.front().alternatives.clear();
+  SettleCaseByHeight(unthought);
+  EXPECT_EQ(unthought.front().code, u'p');
+}
+
 TEST(LetterCase, AZeroAmongLettersAtTheirHeightIsTheSmallO) {
   const DrawnAndSettled cases[] = {
       {u"^Moll 0’ the", u"Moll o’ the"},  // an elision, measured on the words beside it

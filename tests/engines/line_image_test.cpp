@@ -216,6 +216,76 @@ std::vector<TextLine> LinesOfFramesWith(std::initializer_list<RECT> dots) {
   return FindLines(FindBlobs(*image, {&all, 1}));
 }
 
+// Letters drawn as frames on a baseline that rises toward the line's start by `curl` pixels, as a line of a book
+// curls toward its gutter; the lines found in them.
+constexpr int kCurledLetters = 24, kCurledPitch = 28, kCurledHeight = 30, kCurledBaseline = 200;
+constexpr int kCurledLeft = 100, kCurledReach = 320;  // the columns over which the line curls
+int CurlAt(int x, int curl) {
+  const double share = std::max(0.0, 1.0 * (kCurledLeft + kCurledReach - x) / kCurledReach);
+  return static_cast<int>(std::lround(curl * share * share));
+}
+std::vector<TextLine> CurledLines(int curl, ImagePtr* gray = nullptr) {
+  test::PagePainter painter(1000, 400);
+  for (int letter = 0; letter < kCurledLetters; ++letter) {
+    const int left = kCurledLeft + kCurledPitch * letter, bottom = kCurledBaseline - CurlAt(left + 10, curl);
+    const RECT box = {left, bottom - kCurledHeight, left + 20, bottom};
+    painter.Fill(box);
+    painter.Fill(Inflate(box, -kFrameStroke, -kFrameStroke), 255);
+  }
+  const ImagePtr image = test::ToImage(painter.Pixels());
+  if (gray) *gray = test::ToImage(painter.Pixels(), 8);
+  const ImageReadLock reading(*image);
+  const RECT all = {0, 0, 1000, 400};
+  return FindLines(FindBlobs(*image, {&all, 1}));
+}
+
+// The lowest row of ink of each letter of a curled line's picture.
+std::vector<int> FeetInPicture(const LineImage& picture) {
+  std::vector<int> feet;
+  for (int letter = 0; letter < kCurledLetters; ++letter) {
+    const int from = kCurledLeft + kCurledPitch * letter - picture.left;
+    int foot = -1;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = std::max(from, 0); x < std::min(from + 20, picture.width); ++x)
+        if (picture.Row(y)[x] < 128) foot = y;
+    }
+    if (foot >= 0) feet.push_back(foot);
+  }
+  return feet;
+}
+
+// A line of a gray or colour page that rises toward the gutter, by a third of the height of its letters or more at its
+// start, is shown level, as high as a level line's picture: shown as it lay, its first letters stood above the others,
+// and the recogniser read "not" as "Not". A line that rises by a pixel or two is shown as it lies, and so is a line of
+// a bilevel page, as a fax's, whose small print steps by a row of the fax from letter to letter.
+TEST(LineImage, ALineCurledTowardTheGutterIsShownLevel) {
+  const auto picture_of = [](int curl, bool in_gray) {
+    ImagePtr gray;
+    const std::vector<TextLine> lines = CurledLines(curl, &gray);
+    EXPECT_EQ(lines.size(), 1u) << curl;
+    if (lines.empty()) return LineImage(0, 0);
+    const std::vector<Stretch> stretches = StretchesOf(lines.front());
+    EXPECT_EQ(stretches.size(), 1u);
+    const ImageReadLock reading(*gray);
+    const GraySource source = {.image = in_gray ? gray.get() : nullptr, .bilevel_scan = !in_gray};
+    return RenderLine(lines.front(), stretches.front(), Rendering::kPlain, source);
+  };
+  const int level_height = picture_of(0, true).height;
+  for (const int curl : {12, 18, 24}) {
+    const LineImage picture = picture_of(curl, true);
+    const std::vector<int> feet = FeetInPicture(picture);
+    ASSERT_EQ(feet.size(), static_cast<size_t>(kCurledLetters)) << curl;
+    const auto [lowest, highest] = std::ranges::minmax(feet);
+    EXPECT_LE(highest - lowest, 2) << curl;
+    EXPECT_NEAR(picture.height, level_height, 2) << curl;
+  }
+  for (const auto& [curl, in_gray] : {std::pair{1, true}, std::pair{24, false}}) {
+    const std::vector<int> feet = FeetInPicture(picture_of(curl, in_gray));
+    ASSERT_FALSE(feet.empty());
+    EXPECT_EQ(feet.front(), feet.back() - CurlAt(kCurledLeft + 10, curl)) << curl;
+  }
+}
+
 // A light face draws its full stop no larger than a speck of dirt: a solid dot on the baseline, as thick as the strokes
 // of the letters, stays with the line; dirt halfway up the letters, or thinner than their strokes, does not.
 TEST(Lines, AFullStopOfALightFaceIsPrintAndASpeckIsNot) {

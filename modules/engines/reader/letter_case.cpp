@@ -37,6 +37,14 @@ constexpr std::u16string_view kElisionMarks = u"'\u2019";
 // Small letters among them whose tail reaches below the baseline, where their capitals stand on it.
 constexpr std::u16string_view kDescendingSmallLetters = u"χ";
 
+// Capitals, each followed by its small letter, which draws the capital's shape at the x-height over a tail below the
+// baseline. The recogniser, shown a line curled toward a book's gutter, read the "p" opening "permissions" as a
+// capital; its top stands level with the small letters of its word, and its tail reaches below their feet, where the
+// foot of the capital rests on the baseline, even as a small capital.
+constexpr std::u16string_view kTailedTwins = u"Pp";
+// The tail reaches below the feet of the x-height letters by this share of the x-height or more.
+constexpr double kShortestTail = 0.2;
+
 // Small letters that reach from the baseline to the x-height and no further, without marks: the measure of a word's
 // x-height.
 constexpr std::u16string_view kXHeightLetters =
@@ -284,6 +292,40 @@ void Settle(Symbol& symbol, const Symbol& measure_letter, const SameShape& pair)
   // Only a choice between the recogniser's own candidates: a letter that it misread or boxed among the ink of others
   // is not this letter at all.
   Choose(symbol, pair.read_as_capital ? pair.small : pair.capital);
+}
+
+// The x-height letters nearest a tailed twin that measure it, each of which must show it small: one alone may be boxed
+// with the capital's ink, as the "a" kerned under the bowl of the "P" of "Pacific" stood as high as the capital. The
+// nearest, since a word on a line curled toward a book's gutter slopes.
+constexpr size_t kTwinMeasures = 2;
+
+// A capital read for its small letter with a tail: its top level with those of the x-height letters beside it in its
+// word [first, end), whichever case they were read in, and its body reaching below their feet by a tail.
+bool SettleTailedTwin(std::span<Symbol> symbols, size_t first, size_t end, size_t place) {
+  Symbol& symbol = symbols[place];
+  const size_t twin = kTailedTwins.find(symbol.code);
+  if (twin == kTailedTwins.npos || twin % 2 != 0 || symbol.shares_ink) return false;
+  const RECT& letter = BodyOf(symbol);
+  const auto shows_small = [&](const Symbol& measure_letter) {
+    const RECT& measure = BodyOf(measure_letter);
+    const double x_height = Height(measure);
+    return x_height > 0 && (measure.top - letter.top) / x_height <= kHighestSmallLetter &&
+           (letter.bottom - measure.bottom) / x_height >= kShortestTail;
+  };
+  size_t measured = 0;
+  for (size_t distance = 1; distance < end - first && measured < kTwinMeasures; ++distance) {
+    for (const size_t at : {place - distance, place + distance}) {
+      if (at < first || at >= end || measured == kTwinMeasures) continue;
+      const Symbol& beside = symbols[at];
+      if (!IsMeasure(beside, true) || beside.shares_ink) continue;
+      if (!shows_small(beside)) return false;
+      ++measured;
+    }
+  }
+  if (measured < kTwinMeasures) return false;
+  // The recogniser, sure of the capital, may not have thought of the small letter; no capital has a tail.
+  Replace(symbol, kTailedTwins[twin + 1]);
+  return true;
 }
 
 // The tallest capital of the word [first, end) whose shape tells its case, other than the letter at `place`: small
@@ -732,6 +774,7 @@ void SettleCaseByHeight(std::span<Symbol> symbols) {
       if (const Symbol* measure = MeasureNear(symbols, first, end, place)) Settle(symbol, *measure, *sign);
     } else if (isupper_uni(symbol.code) && tolower_uni(symbol.code) <= UINT16_MAX) {
       if (const Symbol* measure = MeasureNear(symbols, first, end, place, false)) {
+        if (SettleTailedTwin(symbols, first, end, place)) return;
         written_small[place] = SettleSmallCapital(symbols, first, place, *measure);
       } else {
         written_small[place] = SettleSmallCapitalByLine(symbols, first, end, place);

@@ -23,7 +23,8 @@ namespace velmora::reader {
 // "Rubens". A word without small letters of its own, as "RUBENS" or the "TIGER" of a lead-in in small capitals, is
 // measured on those of the words beside it on the line. A zero that stands as low as the small letters in a word of
 // letters or an elision, "0’" for the "o’" of "Moll o’ the Wisp", is the small o where the recogniser had it among its
-// candidates; a lining zero stands as high as a capital, and a zero alone or beside other figures stays a figure.
+// candidates; a lining zero stands as high as a capital, and a zero alone or beside other figures stays a figure. A P
+// whose top stands level with the small letters of its word and whose tail reaches below their feet is the p.
 void SettleCaseByHeight(std::span<Symbol> symbols);
 
 // The heights of the page's print over all its readings: of its small letters that reach the x-height and of its

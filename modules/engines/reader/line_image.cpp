@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -417,9 +418,19 @@ InkReach ReachOf(const TextLine& line, int ascent) {
   return {reach_of_letters(ups), reach_of_letters(downs)};
 }
 
+// Where the line is a piece of a longer one, the frame of the picture of that line that shows most of `frame`.
+const RECT* WholeFrameOf(const TextLine& line, const RECT& frame) {
+  const auto overlap = [&](const RECT& whole) {
+    return std::min(whole.right, frame.right) - std::max(whole.left, frame.left);
+  };
+  const auto whole = std::ranges::max_element(line.frames, {}, overlap);
+  return whole == line.frames.end() ? nullptr : &*whole;
+}
+
 // The ink, and at least the height that the line's letters take, so that a line without ascenders or descenders
 // shows its letters in their usual size.
-Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& initial) {
+Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& initial,
+                  std::optional<int> level = std::nullopt) {
   RECT frame = Union(stretch.box, initial);
   if (stretch.own_height) {
     const auto share_of_height = [&](double share) {
@@ -428,7 +439,7 @@ Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& init
     frame = Inflate(frame, share_of_height(kSidePerInkHeight), share_of_height(kBorderPerInkHeight));
     return {frame, frame.left};
   }
-  const int baseline = line.BaselineAt(Center(frame).x), ascent = line.Ascent();
+  const int baseline = level ? *level : line.BaselineAt(Center(frame).x), ascent = line.Ascent();
   frame.top = std::min(frame.top, baseline - ascent);
   frame.bottom = std::max(frame.bottom, baseline + static_cast<int>(std::lround(kDescentPerAscent * ascent)));
   // A blot of foxing or a stroke of a picture that touches a letter is one blob with it and reaches far above or below
@@ -444,10 +455,7 @@ Framing FramingOf(const TextLine& line, const Stretch& stretch, const RECT& init
   // A piece of a line is shown in the rows of the whole line's picture: the picture is scaled to the network's height,
   // and a frame only a row higher or lower moves and resizes every letter by a fraction of a pixel, which on the soft
   // edges of an enlarged scan is enough to read a letter otherwise.
-  const auto overlap = [&](const RECT& whole) {
-    return std::min(whole.right, frame.right) - std::max(whole.left, frame.left);
-  };
-  if (const auto whole = std::ranges::max_element(line.frames, {}, overlap); whole != line.frames.end()) {
+  if (const RECT* whole = WholeFrameOf(line, frame)) {
     frame.top = std::min(frame.top, whole->top);
     frame.bottom = std::max(frame.bottom, whole->bottom);
     grid_left = whole->left;
@@ -860,16 +868,11 @@ std::vector<Stretch> StretchesOf(const TextLine& line) {
   return stretches;
 }
 
-std::vector<RECT> FramesOf(const TextLine& line) {
-  std::vector<RECT> frames;
-  for (const Stretch& stretch : StretchesOf(line))
-    frames.push_back(FramingOf(line, stretch, stretch.initial ? PlaceOfInitial(line) : RECT{}).frame);
-  return frames;
-}
+namespace {
 
-LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray) {
-  const RECT initial = stretch.initial ? PlaceOfInitial(line) : RECT{};
-  const auto [frame, grid_left] = FramingOf(line, stretch, initial);
+// The ink of a stretch drawn into a picture that shows the page's rows from `frame.top` on.
+LineImage DrawStretch(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray,
+                      const RECT& frame, int grid_left, const RECT& initial) {
   LineImage image(Width(frame), Height(frame));
   image.left = frame.left;
   image.grid_left = grid_left;
@@ -883,8 +886,133 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
                  rendering == Rendering::kRescaled ? GrayDrawing::kEdges : GrayDrawing::kLostStrokes,
                  CommasOf(line, stretch.blobs), image);
   }
-  if (rendering != Rendering::kRescaled) return image;
-  return Resampled(image, kRescaledWidth, kRescaledHeight);
+  return image;
+}
+
+// A line that curls toward the gutter of a bound book, photographed or scanned open, rises or sinks at its end. Shown
+// as it lies, its first letters stand higher or lower in the picture than the rest, and the recogniser, which tells a
+// small letter from its capital by where it stands against the others, read "not" as "Not" and "Software" as
+// "software". Where the baseline under the stretch moves by this share of the x-height or more, each column of the
+// picture is shifted so that the baseline runs level.
+constexpr double kLeastBendPerXHeight = 0.2;
+constexpr int kLeastBend = 2;  // pixels
+
+// How far the baseline under each page column of a stretch lies below (positive) or above its level at the middle.
+struct Bend {
+  int level = 0;
+  int left = 0;
+  std::vector<int> drops;  // from page column `left` on
+
+  int DropAt(int x) const { return drops[std::clamp(x - left, 0, static_cast<int>(drops.size()) - 1)]; }
+};
+
+// The letters of the spine nearest column x.
+constexpr size_t kLettersOfACourse = 7;
+// Feet further from the line's baseline than this share of the x-height are those of descenders and commas.
+constexpr double kFarthestFootPerXHeight = 0.25;
+constexpr size_t kFewestFeet = 3;
+
+// The baseline under column x, as a straight line fitted to the feet of the letters nearest it: where the line bends,
+// it follows the bend past the last of them to the line's ends, where the baseline of the nearest letters stands still.
+double CourseAt(const TextLine& line, int x, int x_height) {
+  const size_t count = std::min(kLettersOfACourse, line.spine.size());
+  const auto next = std::ranges::lower_bound(line.spine, x, {}, &RECT::left) - line.spine.begin();
+  const auto first = std::clamp<std::ptrdiff_t>(next - static_cast<std::ptrdiff_t>(count / 2), 0,
+                                                static_cast<std::ptrdiff_t>(line.spine.size() - count));
+  const int baseline = line.BaselineAt(x);
+  const double farthest = kFarthestFootPerXHeight * x_height;
+  double n = 0, sum_x = 0, sum_y = 0, sum_xx = 0, sum_xy = 0;
+  for (const RECT& letter : std::span(line.spine).subspan(static_cast<size_t>(first), count)) {
+    if (std::abs(letter.bottom - baseline) > farthest) continue;
+    const double column = Center(letter).x - x, foot = letter.bottom;
+    n += 1, sum_x += column, sum_y += foot, sum_xx += column * column, sum_xy += column * foot;
+  }
+  const double spread = n * sum_xx - sum_x * sum_x;
+  if (n < kFewestFeet || spread <= 0) return baseline;
+  const double slope = (n * sum_xy - sum_x * sum_y) / spread;
+  return (sum_y - slope * sum_x) / n;
+}
+
+// The bend is measured on the letters of the spine within the columns of the stretch's picture, and levelled to the
+// baseline at their middle.
+std::optional<Bend> BendOf(const TextLine& line, const Stretch& stretch) {
+  if (stretch.own_height || stretch.initial || stretch.blobs.empty() || line.spine.size() < kLettersOfACourse)
+    return std::nullopt;
+  const RECT columns = Inflate(stretch.box, kSideBorder, 0);
+  const int x_height = line.x_height ? line.x_height : line.size;
+  const int least = std::max(kLeastBend, static_cast<int>(std::lround(kLeastBendPerXHeight * x_height)));
+  const auto course = [&](int x) { return static_cast<int>(std::lround(CourseAt(line, x, x_height))); };
+  const int level = course(Center(columns).x);
+  int highest = level, lowest = level;
+  for (const RECT& letter : line.spine) {
+    if (Center(letter).x < columns.left || Center(letter).x >= columns.right) continue;
+    const int baseline = course(Center(letter).x);
+    highest = std::min(highest, baseline), lowest = std::max(lowest, baseline);
+  }
+  if (lowest - highest < least) return std::nullopt;
+  Bend bend{level, columns.left, {}};
+  bend.drops.reserve(static_cast<size_t>(Width(columns)));
+  for (int x = columns.left; x < columns.right; ++x) bend.drops.push_back(course(x) - level);
+  return bend;
+}
+
+// The stretch's box as its ink stands once each column is shifted to the level.
+RECT LevelledBox(const Stretch& stretch, const Bend& bend) {
+  RECT box{};
+  for (const Blob* blob : stretch.blobs) {
+    const int drop = bend.DropAt(Center(blob->box).x);
+    box = Union(box, {blob->box.left, blob->box.top - drop, blob->box.right, blob->box.bottom - drop});
+  }
+  return box;
+}
+
+// The picture of a bent stretch, its columns shifted so that its baseline runs level, framed as a level line is.
+LineImage LevelledPicture(const TextLine& line, const Stretch& stretch, const Bend& bend, Rendering rendering,
+                          const GraySource& gray) {
+  Stretch levelled = stretch;
+  levelled.box = LevelledBox(stretch, bend);
+  const auto [frame, grid_left] = FramingOf(line, levelled, RECT{}, bend.level);
+  // Every column's rows, shifted, lie within the rows drawn.
+  const auto [least_drop, most_drop] = std::ranges::minmax(bend.drops);
+  const RECT drawn{frame.left, frame.top + std::min(least_drop, 0), frame.right, frame.bottom + std::max(most_drop, 0)};
+  const LineImage bent = DrawStretch(line, stretch, rendering, gray, drawn, grid_left, RECT{});
+  LineImage image(Width(frame), Height(frame));
+  image.left = frame.left;
+  image.grid_left = grid_left;
+  image.bilevel = bent.bilevel;
+  for (int x = 0; x < image.width; ++x) {
+    const int from = frame.top + bend.DropAt(frame.left + x) - drawn.top;
+    for (int y = 0; y < image.height; ++y) image.Row(y)[x] = bent.Row(from + y)[x];
+  }
+  return image;
+}
+
+}  // namespace
+
+std::vector<RECT> FramesOf(const TextLine& line) {
+  std::vector<RECT> frames;
+  for (const Stretch& stretch : StretchesOf(line))
+    frames.push_back(FramingOf(line, stretch, stretch.initial ? PlaceOfInitial(line) : RECT{}).frame);
+  return frames;
+}
+
+LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering rendering, const GraySource& gray) {
+  std::optional<LineImage> image;
+  // Only the lines of a page photographed or scanned in gray or colour are levelled: at a fax's resolution the
+  // baseline of small print steps by a whole row of the fax from letter to letter, and levelled, its letters broke
+  // ("neced" for "need"). A piece shown in the frames of its whole line, as on a bilevel scan enlarged for reading,
+  // shows the pixels of those plain frames.
+  std::optional<Bend> bend;
+  if (!gray.bilevel_scan && line.frames.empty()) bend = BendOf(line, stretch);
+  if (bend) {
+    image = LevelledPicture(line, stretch, *bend, rendering, gray);
+  } else {
+    const RECT initial = stretch.initial ? PlaceOfInitial(line) : RECT{};
+    const auto [frame, grid_left] = FramingOf(line, stretch, initial);
+    image = DrawStretch(line, stretch, rendering, gray, frame, grid_left, initial);
+  }
+  if (rendering != Rendering::kRescaled) return std::move(*image);
+  return Resampled(*image, kRescaledWidth, kRescaledHeight);
 }
 
 }  // namespace velmora::reader

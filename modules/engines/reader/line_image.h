@@ -52,6 +52,7 @@ struct GraySource {
   const CImage* image = nullptr;
   double scale = 1;
   double enlargement = 1;
+  bool bilevel_scan = false;  // the page was scanned in black and white, as a fax is
 };
 
 // Blobs of a line that the recogniser is shown together, from left to right.

@@ -811,6 +811,8 @@ class PageReading {
     if (gray_image && reading_gray.emplace(*gray_image))
       gray = {gray_image, 1.0 * gray_image->Width() / image_.Width()};
     gray.enlargement = enlargement_;
+    const CImage* scan = page_.GetImage(II_CURRENT);
+    gray.bilevel_scan = scan && scan->GetBitsPerPixel() == 1;
 
     const Leaders leaders = page_.isTextualPdf() ? Leaders::kWithTheirEntries : Leaders::kFromInk;
     // The readers ask the dictionaries without the page's lock, which this thread holds.
