@@ -653,6 +653,23 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInLatinTextIsTheSign) {
   ExpectNotReadAgain(u"Ft 6196 x", u"Ft 61 % x", [](std::vector<Symbol>& symbols, const auto& english) {
     WritePercentSignsAsReadInEnglish(symbols, Alphabet{.languages = "hun+eng", .scripts = SCRIPT_LATIN}, english);
   });
+  // Turkish sets the sign before its number: the figures read for it there give way to the English sign where the
+  // figures after them are the English reading's; a number that the English reading gives otherwise stays.
+  const TwinReading before[] = {
+      {u"g\u00F6re 918,6 artt\u0131", u"gore %18,6 artti", u"g\u00F6re %18,6 artt\u0131"},
+      {u"g\u00F6re 9418,6, dedi", u"gore %18,6, dedi", u"g\u00F6re %18,6, dedi"},
+      {u"y\u00FCzde 65 daha", u"yuzde %5 daha", u"y\u00FCzde %5 daha"},
+      {u"toplam 612 elev", u"toplam 612 elev", u"toplam 612 elev"},
+      {u"g\u00F6re 918,6 x", u"gore %16,6 x", u"g\u00F6re 918,6 x"},
+  };
+  const Alphabet turkish{.languages = "tur", .scripts = SCRIPT_LATIN};
+  ExpectWrittenFromTheLatinReading(before, [&](std::vector<Symbol>& symbols, const auto& english) {
+    WritePercentSignsAsReadInEnglish(symbols, turkish, english);
+  });
+  // Elsewhere the sign follows its number, and figures that begin one are not read again.
+  ExpectNotReadAgain(u"az 918,6 a", u"az %18,6 a", [&](std::vector<Symbol>& symbols, const auto& english) {
+    WritePercentSignsAsReadInEnglish(symbols, hungarian, english);
+  });
   // Figures more than a whole before those of the sign are a year or an amount, not read again.
   ExpectNotReadAgain(u"2024 és 2016 óta", u"2024 es 2016 ota", [&](std::vector<Symbol>& symbols, const auto& english) {
     WritePercentSignsAsReadInEnglish(symbols, hungarian, english);

@@ -75,6 +75,10 @@ constexpr std::string_view kDataOfAtSigns = "eng";
 // number: two for its rings ("6196" for "61 %" in Hungarian), or one for the whole sign ("444" for "44 %" in
 // Lithuanian, "466" for "46 %" in Turkish).
 constexpr std::u16string_view kLatinFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"90", u"4", u"6"};
+// Turkish sets the sign before its number ("%18,6"), and its data reads the sign there as one figure or two ("918,6",
+// "9418,6", "618,6"), where the English data reads it as it stands.
+constexpr std::string_view kLanguageOfSignsBeforeNumbers = "tur";
+constexpr std::u16string_view kLatinFiguresReadForASignBefore[] = {u"94", u"96", u"9", u"6"};
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
 // as it is.
 constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
@@ -4414,6 +4418,18 @@ bool EndsInFiguresForTheSign(std::span<const Symbol> read, std::optional<std::u1
   });
 }
 
+// Whether a number begins with the figures that the Turkish data reads for a percent sign before it, with a share of
+// no more than a whole after them; with `figures`, whether those that follow them are `figures`.
+bool BeginsWithFiguresForTheSign(std::span<const Symbol> read,
+                                 std::optional<std::u16string_view> figures = std::nullopt) {
+  const std::u16string text = TextOf(read);
+  return std::ranges::any_of(kLatinFiguresReadForASignBefore, [&](std::u16string_view start) {
+    if (text.size() <= start.size() || !text.starts_with(start)) return false;
+    const std::u16string_view after = std::u16string_view(text).substr(start.size());
+    return figures ? after == *figures : isdigit_uni(after.front()) && IsUsualPercentage(after);
+  });
+}
+
 // A percent sign set apart from its number and read as the two figures of its rings ("11,3 96," for "11,3 %,").
 bool IsSignReadAsFigures(std::span<const Symbol> read) {
   const std::u16string text = TextOf(read);
@@ -4427,8 +4443,10 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
   if (alphabet.scripts != SCRIPT_LATIN || ReadsIn(alphabet.languages, kDataOfPercentSigns) || !alphabet.Allows(u'%')) {
     return;
   }
+  const bool signs_before = ReadsIn(alphabet.languages, kLanguageOfSignsBeforeNumbers);
   const auto picked = [&](const std::vector<Word>& words, size_t index, std::span<const Symbol> read) {
     return (read.size() >= kFewestSymbolsOfAPercentage && IsNumberRead(read) && EndsInFiguresForTheSign(read)) ||
+           (signs_before && IsNumberRead(read) && BeginsWithFiguresForTheSign(read)) ||
            (index > 0 && IsSignReadAsFigures(read) &&
             IsNumberRead(WithoutClosingMarks(
                 std::span(symbols).subspan(words[index - 1].first, words[index - 1].end - words[index - 1].first))));
@@ -4443,6 +4461,15 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
           std::vector<Symbol> sign(own.begin(), own.end());
           sign.insert(sign.end(), whole.begin() + static_cast<std::ptrdiff_t>(read.size()), whole.end());
           ReplaceWord(symbols, word, sign);
+          return;
+        }
+        // The English reading is the sign and the figures after those read for it.
+        if (signs_before && own.size() >= 2 && own.front().code == u'%') {
+          const std::span<const Symbol> figures = own.subspan(1);
+          if (IsNumberRead(figures) && WordsOf(figures).size() == 1 &&
+              BeginsWithFiguresForTheSign(read, TextOf(figures))) {
+            ReplaceWord(symbols, word, PercentageWithItsMarks(own, within, whole, read));
+          }
           return;
         }
         // The English reading is the figures before those read for the sign, and the sign, set apart from them or not.
