@@ -676,6 +676,26 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInLatinTextIsTheSign) {
   });
 }
 
+// A Thai number whose thousands comma was read as a stop takes the English reading's comma; a fraction, a stop that
+// the English reading keeps, and a number that the English reading spells otherwise stay, and a zone read with the
+// English data asks for no English reading.
+TEST(ScriptTwins, ThousandsCommasOfThaiNumbersAreTheEnglishReadings) {
+  const TwinReading cases[] = {
+      {u"\u0E01\u0E32 142.000 35%", u"nn 142,000 35%", u"\u0E01\u0E32 142,000 35%"},
+      {u"\u0E40\u0E1B 1.326.000, x", u"lu 1,326,000, x", u"\u0E40\u0E1B 1,326,000, x"},
+      {u"\u0E25\u0E30 8.5 \u0E04", u"az 8,5 a", u"\u0E25\u0E30 8.5 \u0E04"},
+      {u"\u0E42\u0E17 02.211 x", u"Ins 02.211 x", u"\u0E42\u0E17 02.211 x"},
+      {u"\u0E01\u0E32 142.000 x", u"nn 112,000 x", u"\u0E01\u0E32 142.000 x"},
+  };
+  const Alphabet thai{.languages = "tha", .scripts = SCRIPT_ASIAN};
+  ExpectWrittenFromTheLatinReading(cases, [&](std::vector<Symbol>& symbols, const auto& english) {
+    WriteGroupCommasAsReadInEnglish(symbols, thai, english);
+  });
+  ExpectNotReadAgain(u"142.000 x", u"142,000 x", [](std::vector<Symbol>& symbols, const auto& english) {
+    WriteGroupCommasAsReadInEnglish(symbols, Alphabet{.languages = "tha+eng", .scripts = SCRIPT_ASIAN}, english);
+  });
+}
+
 // An e-mail address whose "@" the data of a Latin language other than English read as other symbols, or left out,
 // takes the sign from the English reading of its columns and keeps its own letters; an address whose local part the
 // two readings spell too differently, or whose domain they do not share, stays, and a line without a domain or a zone

@@ -4484,6 +4484,44 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
       });
 }
 
+namespace {
+
+// Thai parts the thousands of a number with commas and its fraction with a stop, as English does; its data reads some
+// of the commas as stops ("142.000" for "142,000"), where the English data reads them as they stand.
+constexpr std::string_view kLanguageOfCommaGroups = "tha";
+constexpr size_t kFiguresOfAGroup = 3;
+
+// Whether a number read has a stop before a group of three figures that closes it or that a stop or comma closes.
+bool HasAStopBeforeAGroup(std::span<const Symbol> read) {
+  if (!IsNumberRead(read) || !isdigit_uni(read.front().code)) return false;
+  for (size_t at = 0; at < read.size(); ++at) {
+    if (read[at].code != u'.') continue;
+    size_t end = at + 1;
+    while (end < read.size() && isdigit_uni(read[end].code)) ++end;
+    if (end - at - 1 == kFiguresOfAGroup && (end == read.size() || IsIn(kNumberMarks, read[end].code))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WriteGroupCommasAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_english) {
+  if (!ReadsIn(alphabet.languages, kLanguageOfCommaGroups) || ReadsIn(alphabet.languages, kDataOfPercentSigns)) return;
+  RewritePickedWords(
+      symbols, read_in_english,
+      [](const std::vector<Word>&, size_t, std::span<const Symbol> read) { return HasAStopBeforeAGroup(read); },
+      [&](const Word& word, std::span<const Symbol>, std::span<const Symbol> read, std::span<const Symbol> within) {
+        const std::span<const Symbol> own = WithoutClosingMarks(within);
+        if (own.size() != read.size() || WordsOf(own).size() != 1) return;
+        // Only the marks may differ, and only stops read for the English reading's commas.
+        for (size_t at = 0; at < read.size(); ++at) {
+          if (own[at].code != read[at].code && (read[at].code != u'.' || own[at].code != u',')) return;
+        }
+        for (size_t at = 0; at < read.size(); ++at) symbols[word.first + at].code = own[at].code;
+      });
+}
+
 void WriteAtSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                  const std::function<std::vector<Symbol>()>& read_in_english) {
   constexpr size_t kMostSymbolsReadForTheSign = 2, kFewestLettersOfALocalPart = 2;
@@ -5031,6 +5069,7 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
   };
   WritePercentSignsAsReadInEnglish(read, alphabet, read_in_english);
   WriteAtSignsAsReadInEnglish(read, alphabet, read_in_english);
+  WriteGroupCommasAsReadInEnglish(read, alphabet, read_in_english);
   ReadMarksOfSyllables(read, alphabet, [&] {
     std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
     DropMarksBesideInk(alone, stretch.box);
