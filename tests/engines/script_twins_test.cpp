@@ -659,6 +659,7 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInLatinTextIsTheSign) {
       {u"g\u00F6re 918,6 artt\u0131", u"gore %18,6 artti", u"g\u00F6re %18,6 artt\u0131"},
       {u"g\u00F6re 9418,6, dedi", u"gore %18,6, dedi", u"g\u00F6re %18,6, dedi"},
       {u"y\u00FCzde 65 daha", u"yuzde %5 daha", u"y\u00FCzde %5 daha"},
+      {u"oran 900,4 d\u00FC\u015Ft\u00FC", u"oran %0,4 duStu", u"oran %0,4 d\u00FC\u015Ft\u00FC"},
       {u"toplam 612 elev", u"toplam 612 elev", u"toplam 612 elev"},
       {u"g\u00F6re 918,6 x", u"gore %16,6 x", u"g\u00F6re 918,6 x"},
   };

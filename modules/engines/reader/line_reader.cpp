@@ -76,9 +76,9 @@ constexpr std::string_view kDataOfAtSigns = "eng";
 // Lithuanian, "466" for "46 %" in Turkish).
 constexpr std::u16string_view kLatinFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"90", u"4", u"6"};
 // Turkish sets the sign before its number ("%18,6"), and its data reads the sign there as one figure or two ("918,6",
-// "9418,6", "618,6"), where the English data reads it as it stands.
+// "9418,6", "618,6", "900,4", "2650"), where the English data reads it as it stands.
 constexpr std::string_view kLanguageOfSignsBeforeNumbers = "tur";
-constexpr std::u16string_view kLatinFiguresReadForASignBefore[] = {u"94", u"96", u"9", u"6"};
+constexpr std::u16string_view kLatinFiguresReadForASignBefore[] = {u"94", u"96", u"90", u"26", u"9", u"6"};
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
 // as it is.
 constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
