@@ -679,6 +679,10 @@ TEST_F(DrawnPages, MarksTellLatinLanguagesWithoutDictionaries) {
        "A gyerekek a folyó mentén sétáltak a régi malomhoz, ahol nagyapjuk minden reggel dolgozott, mielőtt a "
        "nap felkelt volna a dombok fölött és a falu felébredt",
        LANG_HUN},
+      {"Vietnamese",
+       "Các em nhỏ đi dọc bờ sông đến cối xay cũ, nơi ông của chúng làm việc mỗi buổi sáng trước khi mặt trời "
+       "mọc trên những ngọn đồi và ngôi làng thức dậy",
+       LANG_VIE},
       {"English",
        "The children walked along the river to the old mill where their grandfather used to work every "
        "morning before the sun came up over the hills",
@@ -689,7 +693,8 @@ TEST_F(DrawnPages, MarksTellLatinLanguagesWithoutDictionaries) {
        LANG_GER},
   };
   ASSERT_EQ(kRecSetSingleLanguageDetection(0, 1), REC_OK);
-  Enable({LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_POL, LANG_CZH, LANG_SLK, LANG_HUN, LANG_ROM, LANG_TUR});
+  Enable(
+      {LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_POL, LANG_CZH, LANG_SLK, LANG_HUN, LANG_ROM, LANG_TUR, LANG_VIE});
   for (const LatinCase& c : cases) {
     const std::unique_ptr<CPage> page = Page(c.text, kLatinFont);
     ASSERT_FALSE(Failed(kRecRecognizeU8(0, page.get(), nullptr))) << c.name;

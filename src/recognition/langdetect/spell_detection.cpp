@@ -49,10 +49,12 @@ constexpr int kDictionaryWordShare = 5;
 constexpr int kLongestWord = 64;
 constexpr int kFewestLetters = 3;
 
-// A language whose dictionaries accept fewer than this share of the words counted (one in so many) is not the page's:
-// the words of a Latin-script language that no dictionary knows, read with the English data, are taken by the
-// dictionaries of others now and then ("Brasov", "scolar"), and far more often by none.
-constexpr int kWordShareOfTheAnswer = 3;
+// A language whose dictionaries accept fewer than this share of the words counted (one in so many) is not surely the
+// page's: the words of a Latin-script language that no dictionary knows, read with the English data, are taken by the
+// dictionaries of others now and then ("Brasov", "scolar"), and far more often by none; those of Vietnamese, short
+// syllables, by the English dictionary one time in three. The pages of a dictionary's language, read so, give it
+// three words in five or more.
+constexpr int kWordShareOfTheAnswer = 2;
 // The fewest letters with the marks of its alphabet that a language's data must read surely in the trial zones to be
 // answered for a page that the dictionaries do not bear out, and the doubt from which a letter is not read surely.
 constexpr int kFewestMarkedLettersOfTheAnswer = 8;
@@ -264,14 +266,18 @@ RECERR TestRecAndCheck(CPage& page, HCHK handle, WordCounts& counts) {
   return code == NO_TXT_WARN ? REC_OK : code;
 }
 
-// The enabled Latin-script languages that no dictionary speaks for and whose alphabets add letters with marks to the
-// script's basic set: the languages that a marked reading can tell apart.
+// Whether a Latin-script language's alphabet adds letters with marks to the script's basic set.
+bool HasMarkedLetters(int language) {
+  const LANGUAGE_INFO& row = LanguageRows()[language];
+  return row.script == SCRIPT_LATIN && row.letters && row.letters[0] != 0;
+}
+
+// The enabled Latin-script languages that no dictionary speaks for and whose alphabets have letters with marks: the
+// languages that a marked reading can tell apart.
 std::vector<int> LanguagesOfMarksAlone(const LANG_ENA enabled, const LanguageFlags& with_dictionary) {
   std::vector<int> languages;
   for (int language = 0; language < LANG_SIZE; ++language) {
-    const LANGUAGE_INFO& row = LanguageRows()[language];
-    if (enabled[language] == 1 && !with_dictionary[language] && row.script == SCRIPT_LATIN && row.letters &&
-        row.letters[0] != 0) {
+    if (enabled[language] == 1 && !with_dictionary[language] && HasMarkedLetters(language)) {
       languages.push_back(language);
     }
   }
@@ -485,12 +491,17 @@ RECERR DetectLanguageUsingSpell(CPage& page, int* language, int* second_language
     const TimedStep timed(sts_TimesLangDetectSpellChk);
     DecideLanguageByCounts(counts, enabled.data(), language, second_language);
   }
-  // A page whose words the dictionaries hardly know may be in a language that has none: its marks tell which.
+  // A page whose words the dictionaries hardly know may be in a language that has none: its marks tell which. The
+  // dictionaries' answer stands among them, so that a page of its own whose marked words its dictionary missed in
+  // the English reading keeps it.
   const bool borne_out = *language != LANG_NO && counts.accepted[*language] * kWordShareOfTheAnswer >= counts.words;
   if (!text_layer && !borne_out) {
-    const std::vector<int> marked = LanguagesOfMarksAlone(enabled.data(), with_dictionary);
+    std::vector<int> marked = LanguagesOfMarksAlone(enabled.data(), with_dictionary);
     if (!marked.empty()) {
-      if (const int by_marks = LanguageByMarks(page, marked); by_marks != LANG_NO) {
+      if (*language != LANG_NO && HasMarkedLetters(*language)) {
+        marked.insert(std::ranges::lower_bound(marked, *language), *language);
+      }
+      if (const int by_marks = LanguageByMarks(page, marked); by_marks != LANG_NO && by_marks != *language) {
         *language = by_marks;
         *second_language = LANG_NO;
       }
