@@ -653,9 +653,47 @@ TEST(ScriptTwins, APercentSignReadAsFiguresInLatinTextIsTheSign) {
   ExpectNotReadAgain(u"Ft 6196 x", u"Ft 61 % x", [](std::vector<Symbol>& symbols, const auto& english) {
     WritePercentSignsAsReadInEnglish(symbols, Alphabet{.languages = "hun+eng", .scripts = SCRIPT_LATIN}, english);
   });
+  // Turkish sets the sign before its number: the figures read for it there give way to the English sign where the
+  // figures after them are the English reading's; a number that the English reading gives otherwise stays.
+  const TwinReading before[] = {
+      {u"g\u00F6re 918,6 artt\u0131", u"gore %18,6 artti", u"g\u00F6re %18,6 artt\u0131"},
+      {u"g\u00F6re 9418,6, dedi", u"gore %18,6, dedi", u"g\u00F6re %18,6, dedi"},
+      {u"y\u00FCzde 65 daha", u"yuzde %5 daha", u"y\u00FCzde %5 daha"},
+      {u"oran 900,4 d\u00FC\u015Ft\u00FC", u"oran %0,4 duStu", u"oran %0,4 d\u00FC\u015Ft\u00FC"},
+      {u"toplam 612 elev", u"toplam 612 elev", u"toplam 612 elev"},
+      {u"g\u00F6re 918,6 x", u"gore %16,6 x", u"g\u00F6re 918,6 x"},
+  };
+  const Alphabet turkish{.languages = "tur", .scripts = SCRIPT_LATIN};
+  ExpectWrittenFromTheLatinReading(before, [&](std::vector<Symbol>& symbols, const auto& english) {
+    WritePercentSignsAsReadInEnglish(symbols, turkish, english);
+  });
+  // Elsewhere the sign follows its number, and figures that begin one are not read again.
+  ExpectNotReadAgain(u"az 918,6 a", u"az %18,6 a", [&](std::vector<Symbol>& symbols, const auto& english) {
+    WritePercentSignsAsReadInEnglish(symbols, hungarian, english);
+  });
   // Figures more than a whole before those of the sign are a year or an amount, not read again.
   ExpectNotReadAgain(u"2024 és 2016 óta", u"2024 es 2016 ota", [&](std::vector<Symbol>& symbols, const auto& english) {
     WritePercentSignsAsReadInEnglish(symbols, hungarian, english);
+  });
+}
+
+// A Thai number whose thousands comma was read as a stop takes the English reading's comma; a fraction, a stop that
+// the English reading keeps, and a number that the English reading spells otherwise stay, and a zone read with the
+// English data asks for no English reading.
+TEST(ScriptTwins, ThousandsCommasOfThaiNumbersAreTheEnglishReadings) {
+  const TwinReading cases[] = {
+      {u"\u0E01\u0E32 142.000 35%", u"nn 142,000 35%", u"\u0E01\u0E32 142,000 35%"},
+      {u"\u0E40\u0E1B 1.326.000, x", u"lu 1,326,000, x", u"\u0E40\u0E1B 1,326,000, x"},
+      {u"\u0E25\u0E30 8.5 \u0E04", u"az 8,5 a", u"\u0E25\u0E30 8.5 \u0E04"},
+      {u"\u0E42\u0E17 02.211 x", u"Ins 02.211 x", u"\u0E42\u0E17 02.211 x"},
+      {u"\u0E01\u0E32 142.000 x", u"nn 112,000 x", u"\u0E01\u0E32 142.000 x"},
+  };
+  const Alphabet thai{.languages = "tha", .scripts = SCRIPT_ASIAN};
+  ExpectWrittenFromTheLatinReading(cases, [&](std::vector<Symbol>& symbols, const auto& english) {
+    WriteGroupCommasAsReadInEnglish(symbols, thai, english);
+  });
+  ExpectNotReadAgain(u"142.000 x", u"142,000 x", [](std::vector<Symbol>& symbols, const auto& english) {
+    WriteGroupCommasAsReadInEnglish(symbols, Alphabet{.languages = "tha+eng", .scripts = SCRIPT_ASIAN}, english);
   });
 }
 

@@ -659,5 +659,51 @@ TEST_F(DrawnPages, DictionariesTellLatinLanguagesApart) {
   kRecSetSingleLanguageDetection(0, 0);
 }
 
+// Languages that no dictionary speaks for are told by the letters with marks that their data read surely; the pages
+// of languages with dictionaries keep the dictionaries' answer with them enabled too.
+TEST_F(DrawnPages, MarksTellLatinLanguagesWithoutDictionaries) {
+  const LatinCase cases[] = {
+      {"Romanian",
+       "Copiii au mers de-a lungul râului până la moara veche unde bunicul lor lucra în fiecare dimineață înainte "
+       "ca soarele să răsară peste dealurile satului și păsările să cânte",
+       LANG_ROM},
+      {"Turkish",
+       "Çocuklar nehir boyunca yürüyerek büyükbabalarının her sabah güneş tepelerin üzerinde doğmadan önce "
+       "çalıştığı eski değirmene gittiler ve köyün sessizliğini dinlediler",
+       LANG_TUR},
+      {"Czech",
+       "Děti šly podél řeky ke starému mlýnu, kde jejich dědeček každé ráno pracoval předtím, než slunce vyšlo "
+       "nad kopci a vesnice se probudila ze spánku",
+       LANG_CZH},
+      {"Hungarian",
+       "A gyerekek a folyó mentén sétáltak a régi malomhoz, ahol nagyapjuk minden reggel dolgozott, mielőtt a "
+       "nap felkelt volna a dombok fölött és a falu felébredt",
+       LANG_HUN},
+      {"Vietnamese",
+       "Các em nhỏ đi dọc bờ sông đến cối xay cũ, nơi ông của chúng làm việc mỗi buổi sáng trước khi mặt trời "
+       "mọc trên những ngọn đồi và ngôi làng thức dậy",
+       LANG_VIE},
+      {"English",
+       "The children walked along the river to the old mill where their grandfather used to work every "
+       "morning before the sun came up over the hills",
+       LANG_ENG},
+      {"German",
+       "Die Kinder gingen am Fluss entlang zu der alten Mühle, wo ihr Großvater jeden Morgen arbeitete, "
+       "bevor die Sonne über den Bergen aufging und das Dorf erwachte",
+       LANG_GER},
+  };
+  ASSERT_EQ(kRecSetSingleLanguageDetection(0, 1), REC_OK);
+  Enable(
+      {LANG_ENG, LANG_GER, LANG_FRE, LANG_SPA, LANG_POL, LANG_CZH, LANG_SLK, LANG_HUN, LANG_ROM, LANG_TUR, LANG_VIE});
+  for (const LatinCase& c : cases) {
+    const std::unique_ptr<CPage> page = Page(c.text, kLatinFont);
+    ASSERT_FALSE(Failed(kRecRecognizeU8(0, page.get(), nullptr))) << c.name;
+    std::array<int, LANG_SIZE> languages{};
+    ASSERT_FALSE(Failed(kRecGetPageLanguages(page.get(), languages.data()))) << c.name;
+    EXPECT_EQ(languages[c.language], 1) << c.name << " read as " << std::ranges::find(languages, 1) - languages.begin();
+  }
+  kRecSetSingleLanguageDetection(0, 0);
+}
+
 }  // namespace
 }  // namespace velmora::test

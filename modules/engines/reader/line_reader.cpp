@@ -75,6 +75,10 @@ constexpr std::string_view kDataOfAtSigns = "eng";
 // number: two for its rings ("6196" for "61 %" in Hungarian), or one for the whole sign ("444" for "44 %" in
 // Lithuanian, "466" for "46 %" in Turkish).
 constexpr std::u16string_view kLatinFiguresReadForAPercentSign[] = {u"96", u"66", u"26", u"36", u"90", u"4", u"6"};
+// Turkish sets the sign before its number ("%18,6"), and its data reads the sign there as one figure or two ("918,6",
+// "9418,6", "618,6", "900,4", "2650"), where the English data reads it as it stands.
+constexpr std::string_view kLanguageOfSignsBeforeNumbers = "tur";
+constexpr std::u16string_view kLatinFiguresReadForASignBefore[] = {u"94", u"96", u"90", u"26", u"9", u"6"};
 // The psili and the koronis standing alone are the apostrophe of an elided word in polytonic print ("δ’ οὖν"), drawn
 // as it is.
 constexpr std::u16string_view kGreekApostrophes = u"\u1FBD\u1FBF";
@@ -4637,6 +4641,18 @@ bool EndsInFiguresForTheSign(std::span<const Symbol> read, std::optional<std::u1
   });
 }
 
+// Whether a number begins with the figures that the Turkish data reads for a percent sign before it, with a share of
+// no more than a whole after them; with `figures`, whether those that follow them are `figures`.
+bool BeginsWithFiguresForTheSign(std::span<const Symbol> read,
+                                 std::optional<std::u16string_view> figures = std::nullopt) {
+  const std::u16string text = TextOf(read);
+  return std::ranges::any_of(kLatinFiguresReadForASignBefore, [&](std::u16string_view start) {
+    if (text.size() <= start.size() || !text.starts_with(start)) return false;
+    const std::u16string_view after = std::u16string_view(text).substr(start.size());
+    return figures ? after == *figures : isdigit_uni(after.front()) && IsUsualPercentage(after);
+  });
+}
+
 // A percent sign set apart from its number and read as the two figures of its rings ("11,3 96," for "11,3 %,").
 bool IsSignReadAsFigures(std::span<const Symbol> read) {
   const std::u16string text = TextOf(read);
@@ -4650,8 +4666,10 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
   if (alphabet.scripts != SCRIPT_LATIN || ReadsIn(alphabet.languages, kDataOfPercentSigns) || !alphabet.Allows(u'%')) {
     return;
   }
+  const bool signs_before = ReadsIn(alphabet.languages, kLanguageOfSignsBeforeNumbers);
   const auto picked = [&](const std::vector<Word>& words, size_t index, std::span<const Symbol> read) {
     return (read.size() >= kFewestSymbolsOfAPercentage && IsNumberRead(read) && EndsInFiguresForTheSign(read)) ||
+           (signs_before && IsNumberRead(read) && BeginsWithFiguresForTheSign(read)) ||
            (index > 0 && IsSignReadAsFigures(read) &&
             IsNumberRead(WithoutClosingMarks(
                 std::span(symbols).subspan(words[index - 1].first, words[index - 1].end - words[index - 1].first))));
@@ -4668,6 +4686,15 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
           ReplaceWord(symbols, word, sign);
           return;
         }
+        // The English reading is the sign and the figures after those read for it.
+        if (signs_before && own.size() >= 2 && own.front().code == u'%') {
+          const std::span<const Symbol> figures = own.subspan(1);
+          if (IsNumberRead(figures) && WordsOf(figures).size() == 1 &&
+              BeginsWithFiguresForTheSign(read, TextOf(figures))) {
+            ReplaceWord(symbols, word, PercentageWithItsMarks(own, within, whole, read));
+          }
+          return;
+        }
         // The English reading is the figures before those read for the sign, and the sign, set apart from them or not.
         if (own.size() < 2 || own.back().code != u'%' || WordsOf(own).size() > 2) return;
         const std::span<const Symbol> figures = own.first(own.size() - 1);
@@ -4677,6 +4704,44 @@ void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphab
         const bool sign_apart = own.back().starts_word;
         ReplaceWord(symbols, word, PercentageWithItsMarks(own, within, whole, read));
         symbols[word.first + own.size() - 1].starts_word = sign_apart;
+      });
+}
+
+namespace {
+
+// Thai parts the thousands of a number with commas and its fraction with a stop, as English does; its data reads some
+// of the commas as stops ("142.000" for "142,000"), where the English data reads them as they stand.
+constexpr std::string_view kLanguageOfCommaGroups = "tha";
+constexpr size_t kFiguresOfAGroup = 3;
+
+// Whether a number read has a stop before a group of three figures that closes it or that a stop or comma closes.
+bool HasAStopBeforeAGroup(std::span<const Symbol> read) {
+  if (!IsNumberRead(read) || !isdigit_uni(read.front().code)) return false;
+  for (size_t at = 0; at < read.size(); ++at) {
+    if (read[at].code != u'.') continue;
+    size_t end = at + 1;
+    while (end < read.size() && isdigit_uni(read[end].code)) ++end;
+    if (end - at - 1 == kFiguresOfAGroup && (end == read.size() || IsIn(kNumberMarks, read[end].code))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void WriteGroupCommasAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_english) {
+  if (!ReadsIn(alphabet.languages, kLanguageOfCommaGroups) || ReadsIn(alphabet.languages, kDataOfPercentSigns)) return;
+  RewritePickedWords(
+      symbols, read_in_english,
+      [](const std::vector<Word>&, size_t, std::span<const Symbol> read) { return HasAStopBeforeAGroup(read); },
+      [&](const Word& word, std::span<const Symbol>, std::span<const Symbol> read, std::span<const Symbol> within) {
+        const std::span<const Symbol> own = WithoutClosingMarks(within);
+        if (own.size() != read.size() || WordsOf(own).size() != 1) return;
+        // Only the marks may differ, and only stops read for the English reading's commas.
+        for (size_t at = 0; at < read.size(); ++at) {
+          if (own[at].code != read[at].code && (read[at].code != u'.' || own[at].code != u',')) return;
+        }
+        for (size_t at = 0; at < read.size(); ++at) symbols[word.first + at].code = own[at].code;
       });
 }
 
@@ -5227,6 +5292,7 @@ std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, co
   };
   WritePercentSignsAsReadInEnglish(read, alphabet, read_in_english);
   WriteAtSignsAsReadInEnglish(read, alphabet, read_in_english);
+  WriteGroupCommasAsReadInEnglish(read, alphabet, read_in_english);
   ReadMarksOfSyllables(read, alphabet, [&] {
     std::vector<Symbol> alone = RecognizeLine(image, std::string(kLanguageOfMarkedSyllables), {});
     DropMarksBesideInk(alone, stretch.box);

@@ -558,6 +558,12 @@ void WritePercentSignsAsReadInLatin(std::vector<Symbol>& symbols, const Alphabet
 void WritePercentSignsAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
                                       const std::function<std::vector<Symbol>()>& read_in_english);
 
+// The Thai data reads some of the commas that part a number's thousands as stops ("142.000" for "142,000"). A number
+// with a stop before a group of three figures, in a zone read with the Thai data and not the English, takes the English
+// reading of its columns, `read_in_english`, where that differs only in commas for those stops.
+void WriteGroupCommasAsReadInEnglish(std::vector<Symbol>& symbols, const Alphabet& alphabet,
+                                     const std::function<std::vector<Symbol>()>& read_in_english);
+
 // The Serbian data has no question mark, and reads one after a word as a figure or a letter of its shape ("Змај2",
 // "Змајг", "Калемегдан7" for "Змај?"), or, unsure of it, as a full stop or a closing quotation mark. A word of Cyrillic
 // letters that ends in such a symbol, in a zone read with the Serbian data, takes a question mark for it where

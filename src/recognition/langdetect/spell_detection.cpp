@@ -5,7 +5,9 @@
 #include <velmora/spell_check.h>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@
 #include "recognition/run/zone_setup.h"
 #include "spell/spell_settings.h"
 #include "support/settings/collection.h"
+#include "text/characters/character_table.h"
 #include "text/characters/classify.h"
 #include "text/languages/language_table.h"
 #include "vote/vote.h"
@@ -45,6 +48,22 @@ constexpr int kEnoughDictionaryWords = 8;
 constexpr int kDictionaryWordShare = 5;
 constexpr int kLongestWord = 64;
 constexpr int kFewestLetters = 3;
+
+// A language whose dictionaries accept fewer than this share of the words counted (one in so many) is not surely the
+// page's: the words of a Latin-script language that no dictionary knows, read with the English data, are taken by the
+// dictionaries of others now and then ("Brasov", "scolar"), and far more often by none; those of Vietnamese, short
+// syllables, by the English dictionary one time in three. The pages of a dictionary's language, read so, give it
+// three words in five or more.
+constexpr int kWordShareOfTheAnswer = 2;
+// The fewest letters with the marks of its alphabet that a language's data must read surely in the trial zones to be
+// answered for a page that the dictionaries do not bear out, and the doubt from which a letter is not read surely.
+constexpr int kFewestMarkedLettersOfTheAnswer = 8;
+constexpr int kLeastDoubtOfALetter = 20;
+constexpr char16_t kFirstNonAsciiLetter = 0x80;
+// Enough letters read in trial zones to tell the languages by their marks.
+constexpr int kEnoughLettersOfAMarksTrial = 400;
+
+using LanguageFlags = std::array<bool, LANG_SIZE>;
 
 // "Basic" dictionaries are small; only these languages have nothing better.
 constexpr std::array kBasicDictionaryLanguages = {LANG_SWE, LANG_SPA, LANG_TUR, LANG_ESP, LANG_BRA};
@@ -84,8 +103,8 @@ bool WantsDictionary(const DICTDESC& description, const LANG_ENA enabled) {
   return !basic || std::ranges::find(kBasicDictionaryLanguages, language) != kBasicDictionaryLanguages.end();
 }
 
-// The number of dictionaries added, or the failure of the enumeration.
-RECERR CollectDictionaries(HCHK handle, const LANG_ENA enabled, int* added) {
+// The number of dictionaries added, or the failure of the enumeration; `with_dictionary` flags their languages.
+RECERR CollectDictionaries(HCHK handle, const LANG_ENA enabled, int* added, LanguageFlags& with_dictionary) {
   *added = 0;
   DICTDESC description{};
   for (RECERR result = ChkGetFirstLangDict(&description, nullptr); result != CHK_NOMORE_WARN;
@@ -93,6 +112,7 @@ RECERR CollectDictionaries(HCHK handle, const LANG_ENA enabled, int* added) {
     if (result != REC_OK) return result;
     if (!WantsDictionary(description, enabled)) continue;
     RETURN_IF_FAILED(ChkAddDict(handle, description.self));
+    with_dictionary[description.language] = true;
     ++*added;
   }
   return REC_OK;
@@ -246,6 +266,119 @@ RECERR TestRecAndCheck(CPage& page, HCHK handle, WordCounts& counts) {
   return code == NO_TXT_WARN ? REC_OK : code;
 }
 
+// Whether a Latin-script language's alphabet adds letters with marks to the script's basic set.
+bool HasMarkedLetters(int language) {
+  const LANGUAGE_INFO& row = LanguageRows()[language];
+  return row.script == SCRIPT_LATIN && row.letters && row.letters[0] != 0;
+}
+
+// The enabled Latin-script languages that no dictionary speaks for and whose alphabets have letters with marks: the
+// languages that a marked reading can tell apart.
+std::vector<int> LanguagesOfMarksAlone(const LANG_ENA enabled, const LanguageFlags& with_dictionary) {
+  std::vector<int> languages;
+  for (int language = 0; language < LANG_SIZE; ++language) {
+    if (enabled[language] == 1 && !with_dictionary[language] && HasMarkedLetters(language)) {
+      languages.push_back(language);
+    }
+  }
+  return languages;
+}
+
+// The lower-case letters that a language adds to the Latin basic set.
+std::u16string MarkedLettersOf(int language) {
+  std::u16string letters;
+  const LANGUAGE_INFO& row = LanguageRows()[language];
+  for (const CHR_CODE* code = row.letters; code && *code; ++code) letters.push_back(ChrUToLower(I2U(*code)));
+  return letters;
+}
+
+// How much a language's reading of the trial zones speaks for it: the letters with the marks of its alphabet that
+// its data read surely, scaled by how sure it was of all its letters. Data that does not know a page's marks reads
+// look-alikes of its own for them ("ô" for "ö"), some surely, and stumbles on the rest.
+double MarksScore(const CLetterCont& letters, int language) {
+  const std::u16string alphabet = MarkedLettersOf(language);
+  int sure = 0, read = 0, doubt = 0;
+  for (int i = 0; i < letters.Count(); ++i) {
+    const char16_t code = ChrUToLower(letters[i].code);
+    if (!ChrUIsAlpha(code)) continue;
+    const int grade = letters[i].uncertainty & UNC_GRADE_MASK;
+    ++read;
+    doubt += grade;
+    sure += code >= kFirstNonAsciiLetter && grade < kLeastDoubtOfALetter && alphabet.find(code) != std::u16string::npos;
+  }
+  if (sure < kFewestMarkedLettersOfTheAnswer) return 0;
+  constexpr double kMostDoubt = UNC_GRADE_MASK;
+  return sure * (1.0 - static_cast<double>(doubt) / (static_cast<double>(read) * kMostDoubt));
+}
+
+// The languages whose recogniser's data is missing, found on the first reading that asks for them: there is nothing
+// to learn from asking again.
+std::array<std::atomic<bool>, LANG_SIZE> data_missing{};
+
+// Reads the trial zones that `zones` names, together, with one language's data; a missing data is remembered.
+RECERR ReadZonesIn(CPage& page, int language, std::span<const int> zones, CLetterCont& letters) {
+  std::array<int, LANG_SIZE> selection{};
+  selection[language] = 1;
+  ChrPageSetLanguages(page, selection.data(), LanguageLevel::kRecognition, REC_OK);
+  SetUpZones(page);
+  SetUpZoneCharSets(page);
+  for (const int zone : zones) SetZoneEngine(page, zone, {RM_PLIXFONT_TND, FM_PLIXFONT});
+  RECERR code = REC_OK;
+  {
+    const TimedStep timed(sts_TimesLangDetectSpellRec);
+    code = OcrPureRecognizeTnd(page, letters);
+  }
+  for (const int zone : zones) SetZoneEngine(page, zone, kNoEngine);
+  if (code == API_MODULEMISSING_ERR) data_missing[language] = true;
+  return code == NO_TXT_WARN ? REC_OK : code;
+}
+
+// Reads trial zones with each language's data and answers the language whose reading speaks the most for it (the
+// first in table order of those that speak as much), -1 when none read enough letters with its marks surely. The zones
+// are those of the trial order that the first language with data reads enough letters in.
+int LanguageByMarks(CPage& page, const std::vector<int>& languages) {
+  const RecLogScope scope(LogModule::kRecognition, "LanguageByMarks", "pPage=%p, ...", &page);
+  const std::vector<int> order = TrialOrder(page);
+  if (order.empty()) return LANG_NO;
+  TemporaryCollection collection;
+  sts_SpellEnabled = false;
+  collection.SilenceProgress();
+  std::vector<ZoneEngine> kept;
+  for (int i = 0; i < page.OCRZoneCount(); ++i) {
+    kept.push_back({page.OCRZone(i)->rm, page.OCRZone(i)->fm});
+    SetZoneEngine(page, i, kNoEngine);
+  }
+  std::vector<int> zones;
+  int best = LANG_NO;
+  double best_score = 0;
+  for (const int language : languages) {
+    if (data_missing[language]) continue;
+    CLetterCont letters;
+    if (zones.empty()) {
+      // The first language with data picks the zones, reading them one by one.
+      for (const int zone : order) {
+        CLetterCont read;
+        if (ReadZonesIn(page, language, std::span(&zone, 1), read) != REC_OK) break;
+        zones.push_back(zone);
+        letters.MoveFromAndMerge(read);
+        if (letters.Count() >= kEnoughLettersOfAMarksTrial) break;
+      }
+      if (zones.empty()) continue;
+    } else if (ReadZonesIn(page, language, zones, letters) != REC_OK) {
+      continue;
+    }
+    const double score = MarksScore(letters, language);
+    scope.Trace("language %d: %.1f", language, score);
+    if (score > best_score) {
+      best = language;
+      best_score = score;
+    }
+  }
+  for (int i = 0; i < std::ssize(kept); ++i) SetZoneEngine(page, i, kept[i]);
+  scope.Trace("*lang: %d", best);
+  return best;
+}
+
 RECERR CountTextLayer(CPage& page, HCHK handle, WordCounts& counts) {
   const TemporaryCollection collection;
   const CLetterCont* letters = page.GetPdfLetters();
@@ -327,8 +460,9 @@ RECERR DetectLanguageUsingSpell(CPage& page, int* language, int* second_language
 
   CheckHandle handle;
   int added = 0;
+  LanguageFlags with_dictionary{};
   RECERR result = ChkAttachDicts(nullptr, 0, handle.Out());
-  if (result == REC_OK) result = CollectDictionaries(handle.Get(), enabled.data(), &added);
+  if (result == REC_OK) result = CollectDictionaries(handle.Get(), enabled.data(), &added, with_dictionary);
   if (result != REC_OK) {
     *language = *second_language = LANG_NO;
     scope.Trace("CollectDicts failed");
@@ -356,6 +490,22 @@ RECERR DetectLanguageUsingSpell(CPage& page, int* language, int* second_language
   {
     const TimedStep timed(sts_TimesLangDetectSpellChk);
     DecideLanguageByCounts(counts, enabled.data(), language, second_language);
+  }
+  // A page whose words the dictionaries hardly know may be in a language that has none: its marks tell which. The
+  // dictionaries' answer stands among them, so that a page of its own whose marked words its dictionary missed in
+  // the English reading keeps it.
+  const bool borne_out = *language != LANG_NO && counts.accepted[*language] * kWordShareOfTheAnswer >= counts.words;
+  if (!text_layer && !borne_out) {
+    std::vector<int> marked = LanguagesOfMarksAlone(enabled.data(), with_dictionary);
+    if (!marked.empty()) {
+      if (*language != LANG_NO && HasMarkedLetters(*language)) {
+        marked.insert(std::ranges::lower_bound(marked, *language), *language);
+      }
+      if (const int by_marks = LanguageByMarks(page, marked); by_marks != LANG_NO && by_marks != *language) {
+        *language = by_marks;
+        *second_language = LANG_NO;
+      }
+    }
   }
   scope.Trace("*lang: %d, *lang2: %d", *language, *second_language);
   return REC_OK;
