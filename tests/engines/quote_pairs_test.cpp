@@ -852,9 +852,9 @@ TEST(QuotePairs, TheSlantOfTheInkTellsAWedgeFromTheCommasShape) {
     std::vector<Symbol> symbols = SymbolsOf(u"d'a d'a b,");
     std::vector<Blob> ink(3);
     for (int y = 100; y < 109; ++y) {
-      ink[0].Add({y, y < 103 ? 14 : y < 106 ? 12 : 10, y < 103 ? 18 : y < 106 ? 16 : 14});  // leans: slant 1
+      ink[0].Add({y, y < 103 ? 14 : y < 106 ? 12 : 10, y < 103 ? 18 : y < 106 ? 16 : 14});  // slant a half
       ink[1].Add({y, 40, 44});                                                              // upright: slant 0
-      ink[2].Add({y, y < 103 ? 84 : y < 106 ? 83 : 82, y < 103 ? 88 : y < 106 ? 87 : 86});  // slant a half
+      ink[2].Add({y, y < 103 ? 84 : y < 106 ? 83 : 82, y < 103 ? 88 : y < 106 ? 87 : 86});  // slant a third
     }
     symbols[1].box = ink[0].box;
     symbols[4].box = ink[1].box;
@@ -867,13 +867,16 @@ TEST(QuotePairs, TheSlantOfTheInkTellsAWedgeFromTheCommasShape) {
   }
   using Form = ApostrophesOfPage::Form;
   const struct {
-    int apostrophe_width, words;
+    int apostrophe_width, apostrophe_height, words;
     double apostrophe_slant, comma_slant;
     Form form;
   } cases[] = {
-      {4, 8, 0.4, -0.1, Form::kStraight}, {4, 8, 0.2, 0.25, Form::kCurved},   {4, 3, 0.2, 0.25, Form::kCurved},
-      {4, 3, 0.0, 0.05, Form::kUnknown},  {4, 3, 0.0, 0.25, Form::kUnknown},  {2, 3, 0.0, 0.25, Form::kUnknown},
-      {4, 1, 0.2, 0.25, Form::kUnknown},  {2, 8, 0.0, 0.25, Form::kStraight},
+      {4, 10, 8, 0.4, -0.1, Form::kStraight}, {3, 10, 8, 0.4, -0.1, Form::kStraight},
+      {4, 10, 8, 0.2, 0.25, Form::kCurved},   {4, 12, 8, 0.45, 0.2, Form::kStraight},
+      {4, 10, 8, 0.45, 0.2, Form::kCurved},   {3, 10, 8, 0.2, 0.25, Form::kUnknown},
+      {4, 10, 3, 0.2, 0.25, Form::kCurved},   {4, 10, 3, 0.0, 0.05, Form::kUnknown},
+      {4, 10, 3, 0.0, 0.25, Form::kUnknown},  {2, 10, 3, 0.0, 0.25, Form::kUnknown},
+      {4, 10, 1, 0.2, 0.25, Form::kUnknown},  {2, 10, 8, 0.0, 0.25, Form::kStraight},
   };
   for (const auto& c : cases) {
     std::u16string text;
@@ -883,7 +886,11 @@ TEST(QuotePairs, TheSlantOfTheInkTellsAWedgeFromTheCommasShape) {
     int left = 0;
     for (Symbol& symbol : symbols) {
       const bool apostrophe = symbol.code == u'\'';
-      symbol.box = {left, 100, left + (symbol.code == u',' ? 4 : apostrophe ? c.apostrophe_width : 20), 110};
+      symbol.box = {left, 100,
+                    left + (symbol.code == u',' ? 4
+                            : apostrophe        ? c.apostrophe_width
+                                                : 20),
+                    100 + (apostrophe ? c.apostrophe_height : 10)};
       left = symbol.box.right + 5;
       if (apostrophe) symbol.slant = c.apostrophe_slant;
       if (symbol.code == u',') symbol.slant = c.comma_slant;

@@ -1670,6 +1670,9 @@ constexpr size_t kFewestCommasShaped = 3;
 // apostrophe is the comma's shape raised; a wedge that leans another way, as a prime, stands far apart.
 constexpr double kMostSlantApartOfACurvedApostrophe = 0.12;
 constexpr double kLeastSlantApartOfAWedge = 0.3;
+constexpr double kLeastSlantApartOfATallWedge = 0.2;
+// A wedge stands taller than the page's commas by this share of their height or more.
+constexpr double kLeastHeightOfAWedge = 1.05;
 // A comma's tail that turns aside by this much of its width shows the comma's shape.
 constexpr double kLeastLeanOfACommasTail = 0.12;
 
@@ -1722,6 +1725,8 @@ void ApostrophesOfPage::Add(std::span<const Symbol> symbols) {
     const bool apostrophe = IsApostrophe(mark.code) && InsideAWord(symbols, i), comma = EndsAWordAsAComma(symbols, i);
     if (apostrophe) apostrophe_widths_.push_back(Width(mark.box));
     if (comma) comma_widths_.push_back(Width(mark.box));
+    if (apostrophe) apostrophe_heights_.push_back(Height(mark.box));
+    if (comma) comma_heights_.push_back(Height(mark.box));
     if ((!apostrophe && !comma) || !mark.slant) continue;
     (apostrophe ? apostrophe_slants_ : comma_slants_).push_back(*mark.slant);
   }
@@ -1776,8 +1781,13 @@ ApostrophesOfPage::Form ApostrophesOfPage::FormByInk() const {
   Form form = share >= kNarrowestCurvedApostrophe  ? Form::kCurved
               : share <= kWidestStraightApostrophe ? Form::kStraight
                                                    : Form::kUnknown;
-  // A mark as wide as the commas that leans another way than theirs is a wedge, not the comma's shape raised.
-  if (form == Form::kCurved && slant_apart && *slant_apart >= kLeastSlantApartOfAWedge) form = Form::kStraight;
+  // A mark about as wide as the commas that leans another way than theirs is a wedge, not the comma's shape raised;
+  // and so is one that leans less far apart but stands taller than the commas, as a curved apostrophe, the comma's
+  // own shape, does not.
+  const bool taller = MiddleMean(apostrophe_heights_) >= kLeastHeightOfAWedge * MiddleMean(comma_heights_);
+  if (form != Form::kStraight && slant_apart &&
+      (*slant_apart >= kLeastSlantApartOfAWedge || (taller && *slant_apart >= kLeastSlantApartOfATallWedge)))
+    form = Form::kStraight;
   // Of a few marks the widths alone tell too little: the comma's shape, its width and the lean of its tail, tells
   // curved ones. Where the page's commas stand upright, as those of a sans face drawn a few pixels wide, an upright
   // stroke as wide as they are shows the same slant, and nothing tells.

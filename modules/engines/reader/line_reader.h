@@ -180,6 +180,7 @@ class ApostrophesOfPage {
 
   std::vector<int> apostrophe_widths_;
   std::vector<int> comma_widths_;
+  std::vector<int> apostrophe_heights_, comma_heights_;
   std::vector<double> apostrophe_slants_;
   std::vector<double> comma_slants_;
   int curved_double_quotes_ = 0, straight_double_quotes_ = 0;
