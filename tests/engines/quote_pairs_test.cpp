@@ -842,6 +842,65 @@ TEST(QuotePairs, ApostrophesInsideWordsTakeTheFormThatTheirInkShows) {
   }
 }
 
+// A curved apostrophe is the comma's shape raised: its tail turns aside from its head as the comma's does. A straight
+// one drawn as a wedge as wide as the commas, leaning as a prime does, is straight all the same; of a few marks, the
+// comma's width and lean tell a curved one, but commas that stand upright, or a lean between the two, tell nothing,
+// nor does a narrow mark. The slant is measured on the ink: the middle of the upper third of the rows against that of
+// the lower third, in widths of the box.
+TEST(QuotePairs, TheSlantOfTheInkTellsAWedgeFromTheCommasShape) {
+  {
+    std::vector<Symbol> symbols = SymbolsOf(u"d'a d'a b,");
+    std::vector<Blob> ink(3);
+    for (int y = 100; y < 109; ++y) {
+      ink[0].Add({y, y < 103 ? 14 : y < 106 ? 12 : 10, y < 103 ? 18 : y < 106 ? 16 : 14});  // slant a half
+      ink[1].Add({y, 40, 44});                                                              // upright: slant 0
+      ink[2].Add({y, y < 103 ? 84 : y < 106 ? 83 : 82, y < 103 ? 88 : y < 106 ? 87 : 86});  // slant a third
+    }
+    symbols[1].box = ink[0].box;
+    symbols[4].box = ink[1].box;
+    symbols[7].box = ink[2].box;
+    MeasureSlantsOfApostrophes(symbols, ink);
+    EXPECT_DOUBLE_EQ(symbols[1].slant.value_or(-9), 4.0 / 8);
+    EXPECT_DOUBLE_EQ(symbols[4].slant.value_or(-9), 0);
+    EXPECT_DOUBLE_EQ(symbols[7].slant.value_or(-9), 2.0 / 6);
+    EXPECT_FALSE(symbols[0].slant);
+  }
+  using Form = ApostrophesOfPage::Form;
+  const struct {
+    int apostrophe_width, apostrophe_height, words;
+    double apostrophe_slant, comma_slant;
+    Form form;
+  } cases[] = {
+      {4, 10, 8, 0.4, -0.1, Form::kStraight}, {3, 10, 8, 0.4, -0.1, Form::kStraight},
+      {4, 10, 8, 0.2, 0.25, Form::kCurved},   {4, 12, 8, 0.45, 0.2, Form::kStraight},
+      {4, 10, 8, 0.45, 0.2, Form::kCurved},   {3, 10, 8, 0.2, 0.25, Form::kUnknown},
+      {4, 10, 3, 0.2, 0.25, Form::kCurved},   {4, 10, 3, 0.0, 0.05, Form::kUnknown},
+      {4, 10, 3, 0.0, 0.25, Form::kUnknown},  {2, 10, 3, 0.0, 0.25, Form::kUnknown},
+      {4, 10, 1, 0.2, 0.25, Form::kUnknown},  {2, 10, 8, 0.0, 0.25, Form::kStraight},
+  };
+  for (const auto& c : cases) {
+    std::u16string text;
+    for (int i = 0; i < c.words; ++i) text += u"can't ";
+    text += u"a, b, c, d, e, f.";
+    std::vector<Symbol> symbols = SymbolsOf(text);
+    int left = 0;
+    for (Symbol& symbol : symbols) {
+      const bool apostrophe = symbol.code == u'\'';
+      symbol.box = {left, 100,
+                    left + (symbol.code == u',' ? 4
+                            : apostrophe        ? c.apostrophe_width
+                                                : 20),
+                    100 + (apostrophe ? c.apostrophe_height : 10)};
+      left = symbol.box.right + 5;
+      if (apostrophe) symbol.slant = c.apostrophe_slant;
+      if (symbol.code == u',') symbol.slant = c.comma_slant;
+    }
+    ApostrophesOfPage apostrophes;
+    apostrophes.Add(symbols);
+    EXPECT_EQ(apostrophes.FormByInk(), c.form) << c.apostrophe_width << " " << c.words << " " << c.apostrophe_slant;
+  }
+}
+
 // A single quote read as the double one, "back?”" for "back?’": a double quote on one stroke of ink, of which the
 // single quote was a likely reading, is the single one; one beside a second stroke of its own, one on two strokes run
 // together, one without the single quote among its readings, or one set close after another quote stays as it is.

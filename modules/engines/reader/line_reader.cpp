@@ -1667,6 +1667,18 @@ constexpr size_t kFewestCommasMeasured = 5;
 // at times; a straight one, a wedge or an upright stroke, two thirds as wide or less.
 constexpr double kNarrowestCurvedApostrophe = 0.9;
 constexpr double kWidestStraightApostrophe = 2.0 / 3;
+// Fewer marks than these show no shape of the page's print.
+constexpr size_t kFewestApostrophesShaped = 2;
+constexpr size_t kFewestCommasShaped = 3;
+// The slants of the page's apostrophes and commas, in widths of their boxes, apart by no more than this where the
+// apostrophe is the comma's shape raised; a wedge that leans another way, as a prime, stands far apart.
+constexpr double kMostSlantApartOfACurvedApostrophe = 0.12;
+constexpr double kLeastSlantApartOfAWedge = 0.3;
+constexpr double kLeastSlantApartOfATallWedge = 0.2;
+// A wedge stands taller than the page's commas by this share of their height or more.
+constexpr double kLeastHeightOfAWedge = 1.05;
+// A comma's tail that turns aside by this much of its width shows the comma's shape.
+constexpr double kLeastLeanOfACommasTail = 0.12;
 
 bool IsApostrophe(char16_t code) { return code == kApostrophe || code == kStraightApostrophe; }
 
@@ -1678,18 +1690,62 @@ bool EndsAWordAsAComma(std::span<const Symbol> symbols, size_t i) {
          (i + 1 == symbols.size() || symbols[i + 1].starts_word);
 }
 
+// How far the middle of the upper third of a mark's rows of ink stands right of that of its lower third, in widths
+// of its box; nothing where the mark has too few rows.
+std::optional<double> SlantOf(const RECT& box, std::span<const Blob> ink) {
+  const int height = box.bottom - box.top;
+  if (height < 3 || Width(box) <= 0) return std::nullopt;
+  std::vector<int> left(static_cast<size_t>(height), INT_MAX), right(static_cast<size_t>(height), INT_MIN);
+  for (const Blob& blob : ink) {
+    if (!IsOverlapRects(blob.box, box)) continue;
+    for (const InkRun& run : blob.runs) {
+      if (run.y < box.top || run.y >= box.bottom) continue;
+      const int from = std::max(run.left, box.left), to = std::min(run.right, box.right);
+      if (from >= to) continue;
+      const size_t row = static_cast<size_t>(run.y - box.top);
+      left[row] = std::min(left[row], from);
+      right[row] = std::max(right[row], to);
+    }
+  }
+  std::vector<int> middles;  // twice
+  for (size_t row = 0; row < left.size(); ++row)
+    if (left[row] < right[row]) middles.push_back(left[row] + right[row]);
+  const size_t third = (middles.size() + 2) / 3;
+  if (middles.size() < 3) return std::nullopt;
+  double upper = 0, lower = 0;
+  for (size_t k = 0; k < third; ++k) {
+    upper += middles[k];
+    lower += middles[middles.size() - 1 - k];
+  }
+  return (upper - lower) / (2.0 * static_cast<double>(third) * Width(box));
+}
+
 }  // namespace
 
 void ApostrophesOfPage::Add(std::span<const Symbol> symbols) {
   for (size_t i = 0; i < symbols.size(); ++i) {
     const Symbol& mark = symbols[i];
     if (IsEmpty(mark.box)) continue;
-    if (IsApostrophe(mark.code) && InsideAWord(symbols, i)) apostrophe_widths_.push_back(Width(mark.box));
-    if (EndsAWordAsAComma(symbols, i)) comma_widths_.push_back(Width(mark.box));
+    const bool apostrophe = IsApostrophe(mark.code) && InsideAWord(symbols, i), comma = EndsAWordAsAComma(symbols, i);
+    if (apostrophe) apostrophe_widths_.push_back(Width(mark.box));
+    if (comma) comma_widths_.push_back(Width(mark.box));
+    if (apostrophe) apostrophe_heights_.push_back(Height(mark.box));
+    if (comma) comma_heights_.push_back(Height(mark.box));
+    if ((!apostrophe && !comma) || !mark.slant) continue;
+    (apostrophe ? apostrophe_slants_ : comma_slants_).push_back(*mark.slant);
   }
   for (const Symbol& mark : symbols) {
     if (IsIn(kCurvedDoubleQuotes, mark.code)) ++curved_double_quotes_;
     if (mark.code == u'"') ++straight_double_quotes_;
+  }
+}
+
+void MeasureSlantsOfApostrophes(std::span<Symbol> symbols, std::span<const Blob> ink) {
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    Symbol& mark = symbols[i];
+    if (IsEmpty(mark.box)) continue;
+    if ((IsApostrophe(mark.code) && InsideAWord(symbols, i)) || EndsAWordAsAComma(symbols, i))
+      mark.slant = SlantOf(mark.box, ink);
   }
 }
 
@@ -1703,13 +1759,46 @@ double ApostrophesOfPage::MiddleMean(std::vector<int> widths) {
   return sum / static_cast<double>(end - first);
 }
 
+double ApostrophesOfPage::MiddleMean(std::vector<double> measures) {
+  std::ranges::sort(measures);
+  const size_t first = measures.size() / 4, end = measures.size() - measures.size() / 4;
+  double sum = 0;
+  for (size_t i = first; i < end; ++i) sum += measures[i];
+  return sum / static_cast<double>(end - first);
+}
+
+std::optional<double> ApostrophesOfPage::SlantApart() const {
+  if (apostrophe_slants_.size() < kFewestApostrophesShaped || comma_slants_.size() < kFewestCommasShaped)
+    return std::nullopt;
+  return std::abs(MiddleMean(apostrophe_slants_) - MiddleMean(comma_slants_));
+}
+
+bool ApostrophesOfPage::CommasLean() const {
+  return comma_slants_.size() >= kFewestCommasShaped && std::abs(MiddleMean(comma_slants_)) >= kLeastLeanOfACommasTail;
+}
+
 ApostrophesOfPage::Form ApostrophesOfPage::FormByInk() const {
-  if (apostrophe_widths_.size() < kFewestApostrophesMeasured || comma_widths_.size() < kFewestCommasMeasured)
+  const std::optional<double> slant_apart = SlantApart();
+  if (apostrophe_widths_.size() < kFewestApostrophesShaped || comma_widths_.size() < kFewestCommasShaped)
     return Form::kUnknown;
   const double share = MiddleMean(apostrophe_widths_) / MiddleMean(comma_widths_);
-  const Form form = share >= kNarrowestCurvedApostrophe  ? Form::kCurved
-                    : share <= kWidestStraightApostrophe ? Form::kStraight
-                                                         : Form::kUnknown;
+  Form form = share >= kNarrowestCurvedApostrophe  ? Form::kCurved
+              : share <= kWidestStraightApostrophe ? Form::kStraight
+                                                   : Form::kUnknown;
+  // A mark about as wide as the commas that leans another way than theirs is a wedge, not the comma's shape raised;
+  // and so is one that leans less far apart but stands taller than the commas, as a curved apostrophe, the comma's
+  // own shape, does not.
+  const bool taller = MiddleMean(apostrophe_heights_) >= kLeastHeightOfAWedge * MiddleMean(comma_heights_);
+  if (form != Form::kStraight && slant_apart &&
+      (*slant_apart >= kLeastSlantApartOfAWedge || (taller && *slant_apart >= kLeastSlantApartOfATallWedge)))
+    form = Form::kStraight;
+  // Of a few marks the widths alone tell too little: the comma's shape, its width and the lean of its tail, tells
+  // curved ones. Where the page's commas stand upright, as those of a sans face drawn a few pixels wide, an upright
+  // stroke as wide as they are shows the same slant, and nothing tells.
+  const bool measured_enough =
+      apostrophe_widths_.size() >= kFewestApostrophesMeasured && comma_widths_.size() >= kFewestCommasMeasured;
+  const bool commas_shape = form == Form::kCurved && CommasLean() && *slant_apart <= kMostSlantApartOfACurvedApostrophe;
+  if (!measured_enough && !commas_shape) return Form::kUnknown;
   const int agreeing = form == Form::kCurved ? curved_double_quotes_ : straight_double_quotes_;
   const int other = form == Form::kCurved ? straight_double_quotes_ : curved_double_quotes_;
   return other > agreeing ? Form::kUnknown : form;
@@ -6271,6 +6360,7 @@ std::vector<Symbol> ReadStretches(const TextLine& line, const std::vector<Stretc
   SettleCaseByHeight(symbols);
   ReadLowTsReadAsC(symbols);
   SettleFullStopsByTail(symbols, line.blobs, gray.enlargement);
+  MeasureSlantsOfApostrophes(symbols, line.blobs);
   return symbols;
 }
 

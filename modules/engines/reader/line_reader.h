@@ -172,11 +172,21 @@ class ApostrophesOfPage {
 
  private:
   static double MiddleMean(std::vector<int> widths);
+  static double MiddleMean(std::vector<double> measures);
+  // How far apart the slants of the page's apostrophes and commas stand, where enough of both are measured.
+  std::optional<double> SlantApart() const;
+  // Whether the page's commas' tails turn aside far enough to show their shape.
+  bool CommasLean() const;
 
   std::vector<int> apostrophe_widths_;
   std::vector<int> comma_widths_;
+  std::vector<int> apostrophe_heights_, comma_heights_;
+  std::vector<double> apostrophe_slants_;
+  std::vector<double> comma_slants_;
   int curved_double_quotes_ = 0, straight_double_quotes_ = 0;
 };
+// Sets the slant of each apostrophe inside a word and each comma that ends one, on the line's `ink`.
+void MeasureSlantsOfApostrophes(std::span<Symbol> symbols, std::span<const Blob> ink);
 // Writes each apostrophe inside a word in the page's form, curved or straight, where the alphabet allows it.
 void WriteApostrophesInWordsInForm(std::span<Symbol> symbols, ApostrophesOfPage::Form form, const Alphabet& alphabet);
 

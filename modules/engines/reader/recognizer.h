@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct Symbol {
   // Set by ReadCommasBelowAndCedillasByTheirInk on a letter that Romanian prints with a comma below or a cedilla: how
   // its mark stands on the ink.
   MarkBelow mark_below = MarkBelow::kUnseen;
+  // Set by MeasureSlantsOfApostrophes on an apostrophe inside a word and on a comma that ends one: how far the middle
+  // of the upper third of its rows of ink stands right of that of the lower third, in widths of its box. A curved
+  // apostrophe's tail turns down to the left from its head, as a comma's does; a straight one stands upright.
+  std::optional<double> slant;
 };
 
 // Whether the recogniser's word under `result` follows a space. Its words break before every letter of the scripts
