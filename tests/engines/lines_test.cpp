@@ -830,6 +830,35 @@ TEST(FindLines, GivesADropCapitalToTheFirstLineOfItsParagraph) {
   }
 }
 
+// A drop capital four lines high whose hairline stem broke in binarizing: the foot of the stem, as high as a letter and
+// a pixel wider than the rest of the capital, stands alone on the baseline of the fourth line, where the capital
+// stands, and was taken in as that line's first letter. The line seemed to begin at the margin, the capital was no
+// drop capital, and as a blob across four lines it was dropped ("any long figures" for "Many long figures"). It gets
+// its foot back and opens the first line, and the fourth begins beside it.
+TEST(FindLines, GivesADropCapitalBackTheFootOfItsBrokenHairline) {
+  constexpr int kPitch = 64, kLetterHeight = 30, kIndent = 400, kLines = 4;
+  constexpr RECT kCapital = {245, 308, 361, 492}, kFoot = {244, 462, 280, 492};
+  std::vector<Blob> blobs;
+  for (int line = 0; line < kLines; ++line) {
+    const int top = 270 + line * kPitch;
+    for (int x = kIndent, k = 0; x < 1400; x += 26, ++k) {
+      const int ascender = k % 3 == 0 ? kLetterHeight / 3 : 0;
+      blobs.push_back(SolidBlob({x, top - ascender, x + 20, top + kLetterHeight}));
+    }
+  }
+  // The capital, whose left stem stops short of its foot, a hairline's height apart.
+  Blob capital = SolidBlob({kCapital.left, kCapital.top, kCapital.right, kFoot.top - 2});
+  for (int y = kFoot.top - 2; y < kCapital.bottom; ++y) capital.Add({y, kFoot.right + 20, kCapital.right});
+  blobs.push_back(std::move(capital));
+  blobs.push_back(SolidBlob(kFoot));
+  const std::vector<TextLine> lines = FindLines(blobs);
+  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_TRUE(lines[0].drop_capital);
+  EXPECT_EQ(lines[0].drop_capital->box.left, kFoot.left);
+  EXPECT_EQ(lines[0].drop_capital->box.bottom, kFoot.bottom);
+  for (const TextLine& line : lines) EXPECT_GE(line.box.left, kIndent);
+}
+
 // A framed box with a shadow, as a newsletter sets a note: the rules of the frame are erased before the page is read,
 // but the shadow's upright bar, 24 columns wide and as high as the box, stays beside the box's one line of letters 20
 // rows high, with ascenders, far off to its right. Found alone as a line of its own height, the bar took the line of

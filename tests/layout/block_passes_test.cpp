@@ -803,6 +803,42 @@ TEST(MarginNotes, TheEndOfALineStaysOnItsLineAndANoteInSmallerTypeStaysApart) {
   }
 }
 
+// A drop capital two lines high joins the first two lines of its paragraph into one band of rows: the last word of the
+// first line, a word space off the rest, is measured against the bodies of that line alone, not of both, and stays on
+// it, so the capital opens the first line and the second keeps its letters. A note in smaller type on that line stays
+// apart.
+TEST(MarginNotes, TheEndOfALineBesideADropCapitalStaysOnItsLine) {
+  constexpr SIZE kPage{2480, 1400};
+  constexpr int kLeft = 300, kTop = 400, kPitch = 54, kGap = 40, kPoints = 10, kCapitalPoints = 30;
+  const std::string face = "/usr/share/fonts/truetype/lato/Lato-Regular.ttf";
+  const struct {
+    const char* capital;
+    const char* words;
+    int points;
+  } cases[] = {
+      {"T", "reading", kPoints}, {"W", "in the morning", kPoints}, {"I", "reading", kPoints}, {"T", "Rents of the", 8}};
+  const test::StartedLibrary library;
+  for (const auto& test : cases) {
+    const bool in_the_texts_type = test.points == kPoints;
+    SCOPED_TRACE(std::string(test.capital) + " " + test.words + (in_the_texts_type ? "" : " (smaller)"));
+    const test::TextStyle body{.font = face, .points = kPoints}, capital{.font = face, .points = kCapitalPoints},
+        piece_style{.font = face, .points = static_cast<double>(test.points)};
+    test::PagePainter painter(kPage.cx, kPage.cy);
+    RECT text = painter.Line(kLeft, kTop + kPitch, test.capital, capital);
+    const int indent = text.right + kGap / 2;
+    const char* const lines[] = {"he gauges were checked every morning before the boat left", "was written down twice",
+                                 "by different observers on the quay, and the wind from the", "southwest raised it"};
+    for (int line = 0; line < std::ssize(lines); ++line)
+      text = Union(text, painter.Line(line < 2 ? indent : kLeft, kTop + line * kPitch, lines[line], body));
+    const RECT piece = painter.Line(text.right + kGap, kTop, test.words, piece_style);
+    const auto page = test::PageOf(painter);
+    CImage& image = *page->CreateImage(II_BW);
+    DECOMPSTATE state;
+    FillWithDrawnBlocks(state, image, kPage, {text, piece});
+    EXPECT_EQ(DecompIsMarginNote(state, 0, 1), !in_the_texts_type);
+  }
+}
+
 // A note a millimetre or a millimetre and a half off a paragraph at 200 dpi, taken into the paragraph's block by the
 // scan, holds no white column of cells between them: the white columns of the print tell the gutter, and the note is
 // split off. Words in the text's type as far off the end of a line are the rest of that line.

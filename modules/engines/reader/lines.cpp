@@ -385,13 +385,50 @@ std::vector<TextLine*> LinesThrough(const RECT& box, std::vector<TextLine>& line
   return crossed;
 }
 
+// The pieces of the line that lie within the box of a tall letter: where a hairline of a large capital breaks, the
+// foot of its stem is a blob of its own, letter high, and was taken into the line on whose baseline the capital stands.
+// Its serif may reach a pixel or two past the rest of the letter: most of its box lies within the letter's.
+constexpr int kPieceWithinParts = 4, kPieceWithinShare = 3;
+
+bool IsPieceOf(const RECT& tall, const Blob& piece) {
+  return kPieceWithinParts * Area(Intersection(tall, piece.box)) >= kPieceWithinShare * Area(piece.box);
+}
+
+// Where the line's text begins beside a tall letter: its first blob that is no piece of the letter.
+int TextLeftBeside(const TextLine& line, const RECT& tall) {
+  int left = INT_MAX;
+  for (const Blob& piece : line.blobs) {
+    if (!IsPieceOf(tall, piece)) left = std::min(left, piece.box.left);
+  }
+  return left == INT_MAX ? line.box.left : left;
+}
+
 bool IsDropCapital(const Blob& blob, const std::vector<TextLine*>& crossed) {
   constexpr size_t kDeepestInitial = 6;  // lines
   const RECT& box = blob.box;
   return crossed.size() <= kDeepestInitial && 5 * Width(box) > Height(box) && Width(box) < 2 * Height(box) &&
          Width(box) > crossed.front()->size && !crossed.front()->drop_capital &&
-         std::ranges::all_of(crossed, [&](const TextLine* line) { return line->box.left > Center(box).x; }) &&
-         crossed.back()->box.left >= box.right;
+         std::ranges::all_of(crossed,
+                             [&](const TextLine* line) { return TextLeftBeside(*line, box) > Center(box).x; }) &&
+         TextLeftBeside(*crossed.back(), box) >= box.right;
+}
+
+// Gives the drop capital back the pieces of it that the lines beside it took in, and fits their boxes and spines to
+// the letters left.
+void TakeBackPieces(Blob& capital, const std::vector<TextLine*>& crossed) {
+  const RECT box = capital.box;
+  for (TextLine* line : crossed) {
+    const auto pieces = std::ranges::partition(line->blobs, [&](const Blob& piece) { return !IsPieceOf(box, piece); });
+    if (pieces.begin() == line->blobs.end() || pieces.begin() == line->blobs.begin()) continue;
+    for (const Blob& piece : pieces) {
+      for (const InkRun& run : piece.runs) capital.Add(run);
+      std::erase_if(line->spine, [&](const RECT& letter) { return letter == piece.box; });
+    }
+    line->blobs.erase(pieces.begin(), pieces.end());
+    line->box = {};
+    for (const Blob& piece : line->blobs) line->box = Union(line->box, piece.box);
+    if (line->spine.empty()) line->spine.push_back(line->blobs.front().box);
+  }
 }
 
 // The first line of the paragraph that a drop capital opens. The capital stands on the baseline of a later line, and
@@ -470,6 +507,7 @@ bool PlaceTall(Blob& blob, std::vector<TextLine>& lines) {
   if (crossed.size() == 1) {
     if (!IsBoxAroundLettersOf(blob, *crossed.front())) crossed.front()->Add(std::move(blob));
   } else if (IsDropCapital(blob, crossed)) {
+    TakeBackPieces(blob, crossed);
     LineOpenedBy(blob.box, crossed.front(), lines)->drop_capital = std::move(blob);
   } else if (crossed.size() <= kMostTouchingLines) {
     ShareOut(blob, crossed);

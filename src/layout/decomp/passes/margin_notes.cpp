@@ -63,8 +63,10 @@ const Band* LineStoodOn(const Band& line, std::span<const Band> lines) {
 // less. Where the densest row stands far above the rest, a crossbar or a row of serifs in a face or at a resolution of
 // its own, that share of it would leave a band of the serifs alone: the rows need then hold no more than a share of a
 // row of the body, told by its rank, since the bodies fill a third or more of a line's rows from its ascenders to its
-// descenders. Figures and capitals fill their whole height: a band of a piece narrower than this share of its ink's
-// height is no body of small letters.
+// descenders. The rank is told among the rows of one line, where the area looked at is taller than one: beside a drop
+// capital two lines of the text run into one, and a third of the rows of both would reach past the line's body
+// through its descenders into the ascenders and the body of the next. Figures and capitals fill their whole height: a
+// band of a piece narrower than this share of its ink's height is no body of small letters.
 constexpr int kBodyRankParts = 3, kBodyInkPercent = 60, kDensestPercent = 40, kLeastBodyPercent = 35;
 
 struct LetterRows {
@@ -72,7 +74,8 @@ struct LetterRows {
   int ink = 0;   // from the first row with ink to the last
 };
 
-LetterRows LetterRowsOf(const CImage& image, const RECT& area) {
+// `line_rows`, when not 0, is the height of one line in pixels.
+LetterRows LetterRowsOf(const CImage& image, const RECT& area, int line_rows = 0) {
   const RECT rows = Intersection(area, image.Bounds());
   if (IsEmpty(rows)) return {};
   std::vector<uint16_t> counts(static_cast<size_t>(Height(rows)));
@@ -82,7 +85,9 @@ LetterRows LetterRowsOf(const CImage& image, const RECT& area) {
   if (top == counts.end()) return {};
   const auto bottom = std::ranges::find_if(counts | std::views::reverse, has_ink).base();
   std::vector<uint16_t> ranked(top, bottom);
-  const std::ptrdiff_t rank = (std::ssize(ranked) + kBodyRankParts - 1) / kBodyRankParts - 1;
+  const std::ptrdiff_t ranked_rows =
+      line_rows > 0 ? std::min<std::ptrdiff_t>(line_rows, std::ssize(ranked)) : std::ssize(ranked);
+  const std::ptrdiff_t rank = (ranked_rows + kBodyRankParts - 1) / kBodyRankParts - 1;
   std::ranges::nth_element(ranked, ranked.begin() + rank, std::greater{});
   const auto densest = std::ranges::max_element(counts);
   const int least = std::max(1, std::min(*densest * kDensestPercent / 100, ranked[rank] * kBodyInkPercent / 100));
@@ -224,14 +229,17 @@ int MarksAcross(const CImage& image, const RECT& area) {
 // Whether the bodies of the piece's small letters are lower than those of the text's line by a share that the lines
 // of one type do not differ by. The text's line is looked at about the piece's rows only, as far again above and below
 // them as half their height: a line of the text may run into the next one, without a white row of cells between them.
+// Its densest rows are then ranked among as many rows as the piece's ink fills, the height of a line.
 constexpr int kSmallerPercent = 85;
 
 bool HasLowerBodies(const CImage& image, const RECT& piece, const RECT& text_line) {
   const LetterRows own = LetterRowsOf(image, piece);
   if (own.body == 0 || 100 * own.body < kLeastBodyPercent * own.ink) return false;
   const int reach = Height(piece) / 2;
-  const LetterRows beside = LetterRowsOf(image, {text_line.left, std::max(text_line.top, piece.top - reach),
-                                                 text_line.right, std::min(text_line.bottom, piece.bottom + reach)});
+  const LetterRows beside = LetterRowsOf(image,
+                                         {text_line.left, std::max(text_line.top, piece.top - reach), text_line.right,
+                                          std::min(text_line.bottom, piece.bottom + reach)},
+                                         own.ink);
   return 100 * own.body < kSmallerPercent * beside.body;
 }
 
