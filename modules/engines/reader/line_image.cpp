@@ -1003,7 +1003,7 @@ LineImage RenderLine(const TextLine& line, const Stretch& stretch, Rendering ren
   // ("neced" for "need"). A piece shown in the frames of its whole line, as on a bilevel scan enlarged for reading,
   // shows the pixels of those plain frames.
   std::optional<Bend> bend;
-  if (!gray.bilevel_scan && line.frames.empty()) bend = BendOf(line, stretch);
+  if (gray.levels_bends && !gray.bilevel_scan && line.frames.empty()) bend = BendOf(line, stretch);
   if (bend) {
     image = LevelledPicture(line, stretch, *bend, rendering, gray);
   } else {

@@ -53,6 +53,7 @@ struct GraySource {
   double scale = 1;
   double enlargement = 1;
   bool bilevel_scan = false;  // the page was scanned in black and white, as a fax is
+  bool levels_bends = true;   // a line that bends is shown levelled, where the page is not bilevel
 };
 
 // Blobs of a line that the recogniser is shown together, from left to right.

@@ -5354,9 +5354,16 @@ void ReadLatinGuessesInTheScriptAround(std::vector<Symbol>& symbols, const Alpha
 
 namespace {
 
+// The letters of the Latin, Greek and Cyrillic scripts stand on one baseline, which a curled line bends; those of
+// Arabic and Hebrew and the signs of Asian scripts reach below it or stand without one, and the feet of their strokes
+// give no course to level a line by: levelled, a Latin word among them was bent out of shape.
+constexpr int kScriptsOnABaseline = SCRIPT_COMMON | SCRIPT_LATIN | SCRIPT_GREEK | SCRIPT_CYRILLIC;
+
 std::vector<Symbol> ReadStretch(const TextLine& line, const Stretch& stretch, const Alphabet& alphabet,
                                 Rendering rendering, const GraySource& gray) {
-  const LineImage image = RenderLine(line, stretch, rendering, gray);
+  GraySource shown = gray;
+  shown.levels_bends = (alphabet.scripts & ~kScriptsOnABaseline) == 0;
+  const LineImage image = RenderLine(line, stretch, rendering, shown);
   std::vector<Symbol> read = RecognizeLine(image, alphabet.languages, {});
   DropMarksBesideInk(read, stretch.box);
   DropMarksWithoutInkAtEnds(read, stretch, line);
