@@ -1042,5 +1042,46 @@ TEST_F(DrawnBlocks, APullQuoteAGutterBesideARaggedParagraphIsNoPieceOfIt) {
             (Blocks{{text}, {side}}));
 }
 
+// Lines justified so loosely that their word spaces are wider than the lines are high, one space of each line
+// standing under the other's by chance down the paragraph: the two sides of that river are one paragraph. Two
+// columns as far apart, each of whose lines starts flush at the gutter, stay two.
+TEST_F(DrawnBlocks, TheSidesOfAWideRiverOfWordSpacesAreOneParagraph) {
+  const test::TextStyle serif{.font = "LiberationSerif-Regular", .points = 10};
+  const std::vector<std::vector<std::string_view>> lines = {{"the", "mill", "stood", "by", "its"},
+                                                            {"wheel", "and", "turned", "all", "day"},
+                                                            {"while", "the", "village", "slept", "on"},
+                                                            {"a", "market", "of", "the", "harbour"}};
+  // Where each line's left side ends: the river wanders by a few letters.
+  const int river_ends[] = {1000, 980, 965, 990};
+  constexpr int kLeft = 300, kTop = 400, kPitch = 60, kSpace = 90, kRiverAfter = 3;
+  for (const bool flush : {false, true}) {
+    SCOPED_TRACE(flush ? "columns" : "river");
+    painter_ = test::PagePainter{kPage.cx, kPage.cy};
+    RECT left{}, right{};
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const int baseline = kTop + static_cast<int>(k) * kPitch;
+      int ink = 0;
+      for (int w = 0; w < kRiverAfter; ++w) ink += painter_.TextWidth(lines[k][w], serif);
+      const int spread = (river_ends[k] - kLeft - ink) / (kRiverAfter - 1);
+      for (int x = kLeft, w = 0; w < kRiverAfter; ++w) {
+        const RECT box = painter_.Line(x, baseline, lines[k][w], serif);
+        left = IsEmpty(left) ? box : Union(left, box);
+        x = box.right + spread;
+      }
+      // A river's right side starts a word space past each line's left side, a column flush at its gutter.
+      int x = (flush ? *std::ranges::max_element(river_ends) : river_ends[k]) + kSpace;
+      for (size_t w = kRiverAfter; w < lines[k].size(); ++w) {
+        const RECT box = painter_.Line(x, baseline, lines[k][w], serif);
+        right = IsEmpty(right) ? box : Union(right, box);
+        x = box.right + kSpace;
+      }
+    }
+    ASSERT_GT(right.left - left.right, kPitch * 3 / 4);
+    const Blocks after =
+        Run({left, right}, [](DECOMPSTATE& state, CImage& image) { DecompJoinRiverSides(state, image); });
+    EXPECT_EQ(after.size(), flush ? 2u : 1u);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -817,6 +817,40 @@ TEST_F(Decomposition, SideNotesAreZonedApartFromTheirParagraphs) {
   }
 }
 
+// A side note of four lines, a point smaller than the paragraph's type and closer set, a millimetre off the
+// paragraph's ragged right edge at 200 dpi: its lines come level with the paragraph's one after the other, each
+// within a line's rows, yet drift off their baselines. The note is a zone of its own.
+TEST_F(Decomposition, ASideNoteInALeadingOfItsOwnStaysApartFromTheLinesBesideIt) {
+  constexpr int kDpi = 200, kLeft = 200, kTop = 400, kPitch = 39, kNotePitch = 35, kGutter = 8;
+  const TextStyle body{.font = "LiberationSerif-Regular", .points = 11};
+  const TextStyle small{.font = "LiberationSerif-Regular", .points = 10};
+  const std::string_view lines[] = {"the mill stood by the river and its wheel turned all day long while",
+                                    "the village slept on the hill above the water and the market",
+                                    "where the council met in the morning of a winter day with its",
+                                    "people gathered at the bridge over the harbour and the mill",
+                                    "the wheel turned all day long while the village slept on",
+                                    "and the market was quiet."};
+  const std::string_view note[] = {"Rents of", "the manor", "paid at", "Lady Day"};
+  PagePainter painter = PagePainter::A4(kDpi);
+  RECT text{};
+  for (int k = 0; k < std::ssize(lines); ++k) {
+    const RECT box = painter.Line(kLeft, kTop + k * kPitch, lines[k], body);
+    text = IsEmpty(text) ? box : Union(text, box);
+  }
+  const size_t first_note_word = painter.Words().size();
+  for (int k = 0; k < std::ssize(note); ++k) {
+    painter.Line(text.right + kGutter, kTop + 2 * kPitch + 13 + k * kNotePitch, note[k], small);
+  }
+  const auto page = Zoned(painter);
+  const std::vector<DrawnWord>& words = painter.Words();
+  const int text_zone = ZoneOf(*page, words.front().box);
+  ASSERT_GE(text_zone, 0);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const int zone = ZoneOf(*page, words[i].box);
+    EXPECT_EQ(zone == text_zone, i < first_note_word) << words[i].text;
+  }
+}
+
 // A book page: a running head with the page number at the end of the measure, or the number alone under the text.
 // The number stands far from any other ink, as narrow as a speck, and must still be zoned.
 // A running head set white on a black band across the top of the page, as some manuals print it, and a table's header

@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <ranges>
+#include <span>
+#include <utility>
 
 #include "image/image.h"
 #include "image/image_rows.h"
@@ -72,6 +74,7 @@ constexpr int kBodyRankParts = 3, kBodyInkPercent = 60, kDensestPercent = 40, kL
 struct LetterRows {
   int body = 0;  // the height of the letters' bodies
   int ink = 0;   // from the first row with ink to the last
+  int foot = 0;  // the row under the bodies: the baseline
 };
 
 // `line_rows`, when not 0, is the height of one line in pixels.
@@ -94,7 +97,8 @@ LetterRows LetterRowsOf(const CImage& image, const RECT& area, int line_rows = 0
   auto first = densest, end = densest + 1;
   while (first != counts.begin() && *(first - 1) >= least) --first;
   while (end != counts.end() && *end >= least) ++end;
-  return {static_cast<int>(end - first), static_cast<int>(bottom - top)};
+  return {static_cast<int>(end - first), static_cast<int>(bottom - top),
+          rows.top + static_cast<int>(end - counts.begin())};
 }
 
 // The rows of a mark, a connected part of the ink, in pixels, the bottom excluded.
@@ -333,16 +337,42 @@ RECT LineRect(const DECOMPSTATE& state, int left, int right, const Band& line) {
   return {left * state.cellW, line.first * state.cellH, right * state.cellW, line.end * state.cellH};
 }
 
+// Whether the lines of a note of several lines are set in a leading of their own: their baselines drift off those of
+// the text's lines that they stand on steadily, one way from line to line, by more than half the height of the
+// text's small letters from the first line to the last. Lines a little closer together than the text's stand on its
+// lines by the slack of the cells alone; the rest of a line, or the last column of a table, keeps to the text's
+// baselines, if a speck or a row of leader dots moves one by a pixel or two either way.
+bool KeepsOwnLeading(const DECOMPSTATE& state, std::span<const std::pair<RECT, RECT>> pairs) {
+  constexpr std::ptrdiff_t kFewestLines = 3;
+  constexpr int kDriftParts = 2;
+  if (!state.passImage || std::ssize(pairs) < kFewestLines) return false;
+  std::vector<int> offsets;
+  int body = INT32_MAX;
+  for (const auto& [line, text_line] : pairs) {
+    const LetterRows own = LetterRowsOf(*state.passImage, line);
+    const LetterRows beside = LetterRowsOf(*state.passImage, text_line);
+    if (own.body == 0 || beside.body == 0) return false;
+    offsets.push_back(own.foot - beside.foot);
+    body = std::min(body, beside.body);
+  }
+  const bool steady = std::ranges::is_sorted(offsets) || std::ranges::is_sorted(offsets, std::greater{});
+  return steady && kDriftParts * std::abs(offsets.back() - offsets.front()) > body;
+}
+
 // Whether each line of the note lies on a line of the text, within its rows, in the text's type: the rest of a line,
 // a figure at a tab stop, a table's first column or a list's numbers, not a note, whose lines in their own type and
 // leading stand off the text's baselines, or on them in smaller type.
 bool LinesStandOnTheTexts(const DECOMPSTATE& state, const RECT& text_cells, const RECT& note_cells) {
   const std::vector<Band> note_lines = InkRows(state, note_cells), text_lines = InkRows(state, text_cells);
-  return std::ranges::all_of(note_lines, [&](const Band& line) {
+  std::vector<std::pair<RECT, RECT>> pairs;  // each line of the note and the text's line it stands on, in pixels
+  const bool all_on = std::ranges::all_of(note_lines, [&](const Band& line) {
     const Band* on = LineStoodOn(line, text_lines);
-    return on && !IsInSmallerType(state, LineRect(state, note_cells.left, note_cells.right, line),
-                                  LineRect(state, text_cells.left, text_cells.right, *on));
+    if (!on) return false;
+    pairs.emplace_back(LineRect(state, note_cells.left, note_cells.right, line),
+                       LineRect(state, text_cells.left, text_cells.right, *on));
+    return !IsInSmallerType(state, pairs.back().first, pairs.back().second);
   });
+  return all_on && !KeepsOwnLeading(state, pairs);
 }
 
 bool StandsOnTheTextsLines(const DECOMPSTATE& state, const RECT& text, const RECT& note) {

@@ -5,6 +5,7 @@
 
 #include "image/image.h"
 #include "image/image_rows.h"
+#include "layout/decomp/grids/text_columns.h"
 #include "layout/decomp/passes/steps.h"
 
 namespace velmora {
@@ -184,10 +185,35 @@ int InkEdge(const CImage& image, const RECT& rect, std::pair<int, int> band, Sid
   return edge;
 }
 
+// The word spaces of a band of rows within `rect`, appended: the runs of white columns between its ink that are wider
+// than a quarter of the line's height, as the white between the letters of a word is not.
+void AppendWordSpaces(const CImage& image, const RECT& rect, std::pair<int, int> band, int line,
+                      std::vector<int>& spaces) {
+  const RECT area = Intersection(RECT{rect.left, band.first, rect.right, band.second}, RectOfSize(image.GetSize()));
+  const std::optional<LockedArea> locked = LockArea(&image, &area, {1});
+  if (!locked || IsEmpty(area)) return;
+  std::vector<bool> ink(Width(area), false);
+  for (int y = area.top; y < area.bottom; ++y) {
+    for (int x = area.left; x < area.right; ++x) {
+      if (IsBitSet(locked->rows[y], x)) ink[x - area.left] = true;
+    }
+  }
+  int white = -1;  // white columns since the last column of ink; none before the first
+  for (const bool column : ink) {
+    if (!column) {
+      white += white >= 0;
+      continue;
+    }
+    if (kWordSpaceOfCharacter * white > line) spaces.push_back(white);
+    white = 0;
+  }
+}
+
 // Whether two blocks side by side are the two sides of a river of word spaces down a paragraph of loose lines: the
-// white between them is no wider than a word space, their lines pair off one to one, and the lines of both end
-// raggedly at the river, where columns, and the columns of a table, begin flush or end flush at their gutter. The
-// left block may keep the paragraph's short last line for its own.
+// white between them is no wider than a line is high or than the word spaces of their lines, their lines pair off
+// one to one, and the lines of both end raggedly at the river, where columns, and the columns of a table, begin
+// flush or end flush at their gutter. The left block may keep the paragraph's short last line for its own. The word
+// spaces of lines justified loosely are wider than their height, and a river of them as wide.
 bool AreSidesOfARiver(const CImage& image, const RECT& left, const RECT& right) {
   constexpr int kFewestRows = 3;
   constexpr int kRaggedParts = 3;  // a ragged edge wanders by a third of a line's height or more
@@ -197,10 +223,19 @@ bool AreSidesOfARiver(const CImage& image, const RECT& left, const RECT& right) 
   for (const auto& [top, bottom] : right_lines) heights.push_back(bottom - top);
   std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
   const int line = heights[heights.size() / 2];
-  if (right.left - left.right > line) return false;
   const RECT level{left.left, right.top, left.right, right.bottom};
   const std::vector<std::pair<int, int>> left_lines = InkBands(image, Intersection(left, level));
   if (left_lines.size() != right_lines.size()) return false;
+  if (right.left - left.right > line) {
+    std::vector<int> spaces;
+    for (size_t k = 0; k < left_lines.size(); ++k) {
+      AppendWordSpaces(image, left, left_lines[k], line, spaces);
+      AppendWordSpaces(image, right, right_lines[k], line, spaces);
+    }
+    if (spaces.empty()) return false;
+    std::ranges::nth_element(spaces, spaces.begin() + std::ssize(spaces) / 2);
+    if (right.left - left.right > spaces[spaces.size() / 2]) return false;
+  }
   int ends_low = INT32_MAX, ends_high = INT32_MIN, starts_low = INT32_MAX, starts_high = INT32_MIN;
   for (size_t k = 0; k < left_lines.size(); ++k) {
     if (!SameLine(left_lines[k], right_lines[k])) return false;
