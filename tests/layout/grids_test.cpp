@@ -445,6 +445,21 @@ TEST_F(Grids, ListsSideBySideAreColumns) {
   EXPECT_FALSE(numbered.is_table);
   EXPECT_NEAR(state_.columnCuts[0], 804, 7);
   EXPECT_NEAR(state_.columnCuts[1], 1441, 7);
+  // Two lists of short items drawn at 150 dpi gray, numbered in parentheses and in roman numerals, the boxes as the
+  // segmentation gave them, an item a box: the marks are as many as the items and as narrow as single characters, but
+  // the items hold most of the lines' length. The block is two lists, not a paragraph of characters that stand apart.
+  const std::vector<RECT> short_items{
+      {300, 492, 333, 534}, {400, 492, 780, 522},   {1027, 492, 1453, 534}, {927, 493, 948, 522},
+      {400, 547, 450, 578}, {927, 547, 962, 578},   {1026, 547, 1453, 588}, {301, 602, 341, 643},
+      {400, 602, 640, 632}, {1027, 613, 1046, 632}, {301, 657, 341, 698},   {399, 657, 616, 688},
+      {927, 657, 975, 688}, {1026, 657, 1086, 688}, {301, 712, 339, 753},   {399, 712, 786, 742},
+      {927, 713, 973, 742}, {1027, 713, 1266, 754}, {399, 767, 714, 808}};
+  state_.columnCuts.fill(kNoColumnCut);
+  const TextColumns two_lists =
+      DecompFindTextColumns(state_, {.rect = {300, 492, 1456, 808}, .charHeight = 31, .lineCount = 6}, short_items);
+  EXPECT_FALSE(two_lists.is_table);
+  EXPECT_GT(state_.columnCuts[0], 786);
+  EXPECT_LT(state_.columnCuts[0], 927);
 }
 
 // Three lists side by side drawn at 300 dpi, lettered, in roman numerals and numbered in roman capitals, their items

@@ -530,19 +530,22 @@ bool IsRomanNumeral(std::u16string_view letters) {
 
 // Whether a word reads as the mark of a list entry: a bullet or dash, or a number, a letter or a roman numeral set
 // in parentheses or brackets or followed by a point ("(a)", "3.", "iv)", "[2]"). The reader may have taken a mark's
-// letter for another or lost it between its parentheses, and "(c)" for the copyright sign.
+// letter for another or lost it between its parentheses, "(c)" for the copyright sign, and the point after a number
+// in old-style figures, which sits as low as their feet, for a comma ("1,").
 bool IsListMark(std::u16string_view word) {
   constexpr std::u16string_view kBullets = u"\u2022\u25E6\u25AA\u25CF\u25A0\u00B7\u2013\u2014\u2012-*\u00A9\u00AE";
   if (word.size() == 1) return kBullets.find(word.front()) != std::u16string_view::npos;
   constexpr size_t kLongestMark = 7;
   if (word.empty() || word.size() > kLongestMark) return false;
   const bool opened = word.front() == u'(' || word.front() == u'[' || word.front() == u'{';
-  const bool closed = word.back() == u')' || word.back() == u']' || word.back() == u'}' || word.back() == u'.';
+  const bool comma = !opened && word.back() == u',';
+  const bool closed = word.back() == u')' || word.back() == u']' || word.back() == u'}' || word.back() == u'.' || comma;
   if (!closed) return false;
   std::u16string_view body = word.substr(opened ? 1 : 0);
   body.remove_suffix(1);
   if (body.empty()) return opened;
   const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  if (comma) return body.size() == 1 && digit(body.front());
   const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
   constexpr size_t kLongestNumber = 3;
   if (std::ranges::all_of(body, digit)) return body.size() <= kLongestNumber;

@@ -361,6 +361,12 @@ RECERR DecompBuildTableGridsPass(DECOMPSTATE& state, GridScope scope, bool force
     const bool is_text_columns = state.columnCuts[0] != kNoColumnCut && !block.IsGraphic() &&
                                  (!block.IsLocked() || state.columnsAreLists) && !is_listing;
     if (!is_text_columns || scope != GridScope::kPage) continue;
+    // Its pieces are then lists, text for the passes that follow: held as a table still, each would be read across,
+    // its marks a column of their own.
+    if (block.IsLocked()) {
+      DecompDemoteTable(block);
+      block.level = kLevelLive;
+    }
     const int pieces = static_cast<int>(std::ranges::count_if(state.columnCuts, [](int cut) { return cut >= 0; })) + 1;
     bool split = false;
     std::vector<int> cuts(state.columnCuts.begin(),

@@ -458,13 +458,18 @@ bool IsOnCharacterGrid(const DECOMPSTATE& state, const DECOMPBLOCK& block, std::
                       DecompRowsOf({words.begin(), words.end()}), GridBoxes::kPieces);
 }
 
-// Whether most words are one character: no wider than high, as the boxes of Chinese, Japanese and Korean characters
-// that stand apart are.
+// Whether the lines are mostly of words of one character: no wider than high, as the boxes of Chinese, Japanese and
+// Korean characters that stand apart are. The share is of the lines' length, not of the count of their words: the
+// marks of lists of short items, "(1)" or "IV.", are as narrow, one before each item, and may be as many as the items'
+// boxes, which still hold most of the lines' length.
 bool AreSingleCharacters(std::span<const RECT> words, int char_height) {
   constexpr double kWidestCharacter = 1.2;  // of the character height
-  const auto narrow =
-      std::ranges::count_if(words, [&](const RECT& word) { return Width(word) <= kWidestCharacter * char_height; });
-  return 2 * narrow > std::ssize(words);
+  int64_t narrow = 0, all = 0;
+  for (const RECT& word : words) {
+    all += Width(word);
+    if (Width(word) <= kWidestCharacter * char_height) narrow += Width(word);
+  }
+  return 2 * narrow > all;
 }
 
 // The valleys for which `keep` holds, given the valley's bin and gap.
