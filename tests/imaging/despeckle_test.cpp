@@ -1877,16 +1877,16 @@ TEST(Despeckle, TheDiscsOfAFineScreensBeatGoFromAPageOfProse) {
   EXPECT_GT(ink_black, 19 * ink / 20);
 }
 
-// Screens of 150 lines at 0 and 15 degrees, computed at 200 dpi, show their tints as
+// Screens of 150 lines at 0 and 15 degrees and of 175 lines at 45 degrees, computed at 200 dpi, show their tints as
 // lattices of small dots that the halftone check marks only in patches; the filters left the rest, read as rows of
-// letters. A screen of 65 lines, whose dots the filters take, leaves its tint as white.
+// letters. A screen of 65 lines, whose dots the filters take, leaves its tint as white too.
 TEST(Despeckle, TheTintOfAFineScreenOnAPageOfProseTurnsWhiteAroundItsWords) {
   const StartedLibrary library;
   constexpr int kDpi = 200;
   struct Screen {
     double lines, degrees, tone;
   };
-  for (const Screen screen : {Screen{150, 0, 0.4}, Screen{150, 15, 0.4}, Screen{65, 0, 0.3}}) {
+  for (const Screen screen : {Screen{150, 0, 0.4}, Screen{150, 15, 0.4}, Screen{175, 45, 0.35}, Screen{65, 0, 0.3}}) {
     SCOPED_TRACE(screen.lines);
     SCOPED_TRACE(screen.degrees);
     const double period = kDpi / screen.lines, angle = screen.degrees * M_PI / 180;

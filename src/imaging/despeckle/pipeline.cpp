@@ -327,17 +327,20 @@ void KeepRulesOfTint(const CImage& original, const RECT& tint, CImage& image) {
   }
 }
 
-// The filters leave a tenth of the blocks of a coarse screen's tint as tint, and of a fine one's a quarter to all: a
-// tint is left when a fifth of its blocks is.
+// The filters leave a tenth of the blocks of a coarse screen's tint as tint, and of a fine one's an eighth to all: a
+// tint of which they leave a fifth is theirs no more.
 constexpr int kTintLeftShare = 5;
 
 // A tint that the filters of its blocks leave as a lattice of dots, as those of fine screens that the pixels sample
-// near their pitch, is blurred to gray from the page as it was and binarized anew, as a dithered page is. The filters
-// take the dots of coarser screens, whose beat the density would show as rings.
+// near their pitch, is blurred to gray from the page as it was and binarized anew, as a dithered page is. Where they
+// leave less of it, a pixel that they keep black stays so only beside one that the density keeps black: the density of
+// a coarse screen, whose dots the filters take, shows its beat as rings, and thins the print beside them.
 RECERR DescreenTints(const CImage& original, const std::vector<TintArea>& tints, CImage& image) {
   ImagePtr descreened;
   for (const TintArea& tint : tints) {
-    if (kTintLeftShare * TintBlocksWithin(image, tint.box) < tint.blocks) continue;
+    const std::vector<uint8_t> tinted = TintBlocksWithin(image, tint.box);
+    const int left = static_cast<int>(std::count(tinted.begin(), tinted.end(), 1));
+    if (left == 0) continue;
     if (!descreened) {
       // With the thresholds of the whole page, which the paper around each tint sets.
       descreened = original.Copy();
@@ -346,7 +349,24 @@ RECERR DescreenTints(const CImage& original, const std::vector<TintArea>& tints,
       RETURN_IF_FAILED(DespecklePepperSalt(descreened.get(), nullptr, kSalt, ScreenSpeckSide(image)));
       RETURN_IF_FAILED(DespecklePepperSalt(descreened.get(), nullptr, kPepper, 1));
     }
-    if (!image.nsW32_CopyRect(&tint.box, descreened.get(), &tint.box)) return GetImgErrorCode();
+    if (kTintLeftShare * left >= tint.blocks) {
+      if (!image.nsW32_CopyRect(&tint.box, descreened.get(), &tint.box)) return GetImgErrorCode();
+    } else {
+      const auto kept_near = [&](int x, int y) {
+        for (int v = std::max(y - 1, 0); v <= std::min(y + 1, descreened->Height() - 1); ++v) {
+          for (int u = std::max(x - 1, 0); u <= std::min(x + 1, descreened->Width() - 1); ++u) {
+            if (IsBitSet(descreened->Row(v), u)) return true;
+          }
+        }
+        return false;
+      };
+      for (int y = tint.box.top; y < tint.box.bottom; ++y) {
+        uint8_t* row = image.Row(y);
+        for (int x = tint.box.left; x < tint.box.right; ++x) {
+          if (IsBitSet(row, x) && !kept_near(x, y)) ClearRowBit(row, x);
+        }
+      }
+    }
     KeepRulesOfTint(original, tint.box, image);
   }
   return REC_OK;

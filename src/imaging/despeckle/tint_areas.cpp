@@ -139,13 +139,12 @@ std::vector<TintArea> TintAreas(const CImage& image, const CImage& screens) {
   return areas;
 }
 
-int TintBlocksWithin(const CImage& image, const RECT& box) {
+std::vector<uint8_t> TintBlocksWithin(const CImage& image, const RECT& box) {
   const SIZE blocks = BlocksOf(image.GetSize());
   const RECT within =
       Intersection(RECT{box.left / kBlockSide, box.top / kBlockSide, box.right / kBlockSide, box.bottom / kBlockSide},
                    RECT{0, 0, blocks.cx, blocks.cy});
-  const std::vector<uint8_t> tinted = TintedBlocks(image, blocks, within);
-  return static_cast<int>(std::count(tinted.begin(), tinted.end(), 1));
+  return TintedBlocks(image, blocks, within);
 }
 
 }  // namespace velmora

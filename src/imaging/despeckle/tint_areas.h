@@ -18,7 +18,8 @@ struct TintArea {
 // image for reading.
 std::vector<TintArea> TintAreas(const CImage& image, const CImage& screens);
 
-// How many blocks within a box, in pixels, are tint all over.
-int TintBlocksWithin(const CImage& image, const RECT& box);
+// Whether each block of the page that lies within a box, in pixels, is tint all over (in raster order over the blocks
+// of the page; the others are 0).
+std::vector<uint8_t> TintBlocksWithin(const CImage& image, const RECT& box);
 
 }  // namespace velmora
