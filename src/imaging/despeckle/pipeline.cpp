@@ -432,7 +432,7 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     bool found = false;
     const bool for_lone_dots = !despeckle && halftone.lone_dot_screen;
     RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, for_lone_dots, &found));
-    if (!found) return original ? DescreenTints(*original, tints, *image) : REC_OK;
+    if (!found) return REC_OK;
     RETURN_IF_FAILED(FilterByNoiseMap(state));
     if (original) {
       KeepDottedRules(*original, *image);
