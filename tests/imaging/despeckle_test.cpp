@@ -1921,6 +1921,59 @@ TEST(Despeckle, TheTintOfAFineScreenOnAPageOfProseTurnsWhiteAroundItsWords) {
   }
 }
 
+// A light gray grid dithered into lone dots, its rules two lines thin: the blocks that an upright rule runs through
+// hold no paper, as a tint's, but only in a strip one block wide; taken for a tint and descreened, the rule went white
+// and the grid lost its frame.
+TEST(Despeckle, TheDottedRulesOfADitheredGridAreNoTint) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kLeft = 250, kRight = 2150, kTop = 400, kRowPitch = 110, kRows = 8, kColumns = 4;
+  constexpr int kBottom = kTop + kRows * kRowPitch;
+  PagePainter painter = PagePainter::A4(kDpi);
+  Picture rules(painter.Pixels().width, painter.Pixels().height);
+  const auto dither_row = [&](int y) {
+    for (int x = kLeft; x < kRight; ++x) {
+      if (x % 2 == 1) rules.At(x, y) = 0;
+      if (x % 4 == 0) rules.At(x, y + 1) = 0;
+    }
+  };
+  const auto dither_column = [&](int x) {
+    for (int y = kTop; y < kBottom; ++y) {
+      if (y % 2 == 1) rules.At(x, y) = 0;
+      if (y % 4 == 0) rules.At(x + 1, y) = 0;
+    }
+  };
+  for (int row = 0; row <= kRows; ++row) dither_row(kTop + row * kRowPitch);
+  for (int column = 0; column <= kColumns; ++column) {
+    dither_column(std::min(kLeft + column * (kRight - kLeft) / kColumns, kRight - 2));
+  }
+  const char* words[] = {"Harbour", "Meadow", "Thistle", "Granite", "Willow", "Falcon", "Quill", "Nettle"};
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      painter.Line(kLeft + 20 + column * (kRight - kLeft) / kColumns, kTop + row * kRowPitch + 75,
+                   words[(row + column) % 8], {.points = 11});
+    }
+  }
+  Picture page = painter.Pixels();
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    if (rules.At(x, y) < 128) page.At(x, y) = 0;
+  });
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+  const Picture despeckled = ToPicture(*image);
+  for (int column = 0; column <= kColumns; ++column) {
+    const int x = std::min(kLeft + column * (kRight - kLeft) / kColumns, kRight - 2);
+    int dots = 0, kept = 0;
+    for (int y = kTop; y < kBottom; ++y) {
+      for (const int u : {x, x + 1}) {
+        if (rules.At(u, y) >= 128 || painter.Pixels().At(u, y) < 128) continue;
+        ++dots, kept += despeckled.At(u, y) < 128;
+      }
+    }
+    EXPECT_GT(kept, 9 * dots / 10) << "upright rule at " << x;
+  }
+}
+
 // A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much
 // bare texture as one of a light gray letter, but the rules run on for inches one or two blocks thin, and the page is
 // no dithered one; blurred, its print came out bold and the dots joined into bars where the threshold rose. Letters

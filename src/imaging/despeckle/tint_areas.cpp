@@ -22,6 +22,9 @@ constexpr int kPaperSide = 4;
 constexpr int kMostTintPixels = kBlockSide * kBlockSide * 3 / 4;
 // A tint is a box as large as a word at least: fewer blocks are print that the check took for a screen.
 constexpr int kFewestTintBlocks = 12;
+// A tint spreads both ways, and holds somewhere a square of blocks of this side that are tint all over; the dots of a
+// light gray rule dithered thin leave no paper in the blocks that they run through, but only in a strip one block wide.
+constexpr int kTintCoreSide = 2;
 // The longest white run along a line of a tint's rim, where the lattice is cut: a screen of 150 lines at 200 dpi leaves
 // three or four pixels between its dots; paper beside a box leaves runs as long as the box.
 constexpr int kLongestTintGap = 6;
@@ -109,6 +112,16 @@ std::vector<TintArea> TintAreas(const CImage& image, const CImage& screens) {
   const SIZE blocks = screens.GetSize();
   const std::vector<uint8_t> tinted = TintedBlocks(image, blocks, screens.Bounds());
   const auto index = [&](int x, int y) { return static_cast<size_t>(y) * blocks.cx + x; };
+  // Whether the square of tint blocks whose top left block is `at` is tint all over.
+  const auto holds_core = [&](POINT at) {
+    if (at.x + kTintCoreSide > blocks.cx || at.y + kTintCoreSide > blocks.cy) return false;
+    for (int y = at.y; y < at.y + kTintCoreSide; ++y) {
+      for (int x = at.x; x < at.x + kTintCoreSide; ++x) {
+        if (!tinted[index(x, y)]) return false;
+      }
+    }
+    return true;
+  };
   std::vector<uint8_t> seen(tinted.size());
   std::vector<TintArea> areas;
   std::vector<POINT> pending;
@@ -116,12 +129,14 @@ std::vector<TintArea> TintAreas(const CImage& image, const CImage& screens) {
     if (Cell(screens, x, y) == kNoScreen || !tinted[index(x, y)] || seen[index(x, y)]) return;
     RECT box{x, y, x + 1, y + 1};
     int count = 0;
+    bool core = false;
     pending.assign(1, POINT{x, y});
     seen[index(x, y)] = 1;
     while (!pending.empty()) {
       const POINT at = pending.back();
       pending.pop_back();
       ++count;
+      core = core || holds_core(at);
       box = {std::min(box.left, at.x), std::min(box.top, at.y), std::max(box.right, at.x + 1),
              std::max(box.bottom, at.y + 1)};
       for (const POINT step : {POINT{1, 0}, POINT{-1, 0}, POINT{0, 1}, POINT{0, -1}}) {
@@ -132,7 +147,7 @@ std::vector<TintArea> TintAreas(const CImage& image, const CImage& screens) {
         pending.push_back(next);
       }
     }
-    if (count < kFewestTintBlocks) return;
+    if (count < kFewestTintBlocks || !core) return;
     const RECT pixels{box.left * kBlockSide, box.top * kBlockSide, box.right * kBlockSide, box.bottom * kBlockSide};
     areas.push_back({WithRim(image, Intersection(pixels, image.Bounds())), count});
   });
