@@ -1877,6 +1877,103 @@ TEST(Despeckle, TheDiscsOfAFineScreensBeatGoFromAPageOfProse) {
   EXPECT_GT(ink_black, 19 * ink / 20);
 }
 
+// Screens of 150 lines at 0 and 15 degrees and of 175 lines at 45 degrees, computed at 200 dpi, show their tints as
+// lattices of small dots that the halftone check marks only in patches; the filters left the rest, read as rows of
+// letters. A screen of 65 lines, whose dots the filters take, leaves its tint as white too.
+TEST(Despeckle, TheTintOfAFineScreenOnAPageOfProseTurnsWhiteAroundItsWords) {
+  const StartedLibrary library;
+  constexpr int kDpi = 200;
+  struct Screen {
+    double lines, degrees, tone;
+  };
+  for (const Screen screen : {Screen{150, 0, 0.4}, Screen{150, 15, 0.4}, Screen{175, 45, 0.35}, Screen{65, 0, 0.3}}) {
+    SCOPED_TRACE(screen.lines);
+    SCOPED_TRACE(screen.degrees);
+    const double period = kDpi / screen.lines, angle = screen.degrees * M_PI / 180;
+    PagePainter text(6 * kDpi, 5 * kDpi, kDpi);
+    text.Paragraph({kDpi / 4, kDpi / 4, 6 * kDpi - kDpi / 4, 2 * kDpi}, Prose(300, 2), {.points = 11});
+    const RECT box{kDpi / 2, 5 * kDpi / 2, 5 * kDpi, 7 * kDpi / 2};
+    text.Paragraph({box.left + kDpi / 8, box.top + kDpi / 8, box.right, box.bottom}, Prose(20, 3), {.points = 11});
+    const Picture& letters = text.Pixels();
+    Picture page = letters;
+    ForEachCell(box, [&](int x, int y) {
+      const double along = x * std::cos(angle) + y * std::sin(angle),
+                   across = y * std::cos(angle) - x * std::sin(angle);
+      const double spot = (std::cos(2 * M_PI * along / period) + std::cos(2 * M_PI * across / period)) / 4 + 0.5;
+      if (spot > 1 - screen.tone) page.At(x, y) = 0;
+    });
+    const ImagePtr image = ToImage(page, 1, kDpi);
+    ImagePtr map;
+    ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+    const Picture despeckled = ToPicture(*image);
+    ASSERT_EQ(despeckled.width, page.width);
+    int tint = 0, tint_black = 0, ink = 0, ink_black = 0;
+    ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+      const bool black = despeckled.At(x, y) < 128;
+      if (letters.At(x, y) < 128) {
+        ++ink, ink_black += black;
+      } else if (page.At(x, y) < 128) {
+        ++tint, tint_black += black;
+      }
+    });
+    EXPECT_LT(tint_black, tint / 20);
+    EXPECT_GT(ink_black, 9 * ink / 10);
+  }
+}
+
+// A light gray grid dithered into lone dots, its rules two lines thin: the blocks that an upright rule runs through
+// hold no paper, as a tint's, but only in a strip one block wide; taken for a tint and descreened, the rule went white
+// and the grid lost its frame.
+TEST(Despeckle, TheDottedRulesOfADitheredGridAreNoTint) {
+  const StartedLibrary library;
+  constexpr int kDpi = 300, kLeft = 250, kRight = 2150, kTop = 400, kRowPitch = 110, kRows = 8, kColumns = 4;
+  constexpr int kBottom = kTop + kRows * kRowPitch;
+  PagePainter painter = PagePainter::A4(kDpi);
+  Picture rules(painter.Pixels().width, painter.Pixels().height);
+  const auto dither_row = [&](int y) {
+    for (int x = kLeft; x < kRight; ++x) {
+      if (x % 2 == 1) rules.At(x, y) = 0;
+      if (x % 4 == 0) rules.At(x, y + 1) = 0;
+    }
+  };
+  const auto dither_column = [&](int x) {
+    for (int y = kTop; y < kBottom; ++y) {
+      if (y % 2 == 1) rules.At(x, y) = 0;
+      if (y % 4 == 0) rules.At(x + 1, y) = 0;
+    }
+  };
+  for (int row = 0; row <= kRows; ++row) dither_row(kTop + row * kRowPitch);
+  for (int column = 0; column <= kColumns; ++column) {
+    dither_column(std::min(kLeft + column * (kRight - kLeft) / kColumns, kRight - 2));
+  }
+  const char* words[] = {"Harbour", "Meadow", "Thistle", "Granite", "Willow", "Falcon", "Quill", "Nettle"};
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      painter.Line(kLeft + 20 + column * (kRight - kLeft) / kColumns, kTop + row * kRowPitch + 75,
+                   words[(row + column) % 8], {.points = 11});
+    }
+  }
+  Picture page = painter.Pixels();
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    if (rules.At(x, y) < 128) page.At(x, y) = 0;
+  });
+  const ImagePtr image = ToImage(page, 1, kDpi);
+  ImagePtr map;
+  ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
+  const Picture despeckled = ToPicture(*image);
+  for (int column = 0; column <= kColumns; ++column) {
+    const int x = std::min(kLeft + column * (kRight - kLeft) / kColumns, kRight - 2);
+    int dots = 0, kept = 0;
+    for (int y = kTop; y < kBottom; ++y) {
+      for (const int u : {x, x + 1}) {
+        if (rules.At(u, y) >= 128 || painter.Pixels().At(u, y) < 128) continue;
+        ++dots, kept += despeckled.At(u, y) < 128;
+      }
+    }
+    EXPECT_GT(kept, 9 * dots / 10) << "upright rule at " << x;
+  }
+}
+
 // A table of black print at 300 dpi ruled with dots of 2 x 2 pixels, 4 pixels apart: a block on a rule holds as much
 // bare texture as one of a light gray letter, but the rules run on for inches one or two blocks thin, and the page is
 // no dithered one; blurred, its print came out bold and the dots joined into bars where the threshold rose. Letters

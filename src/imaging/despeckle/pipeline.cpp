@@ -22,6 +22,7 @@
 #include "imaging/despeckle/row_doubling.h"
 #include "imaging/despeckle/small_noise.h"
 #include "imaging/despeckle/three_way_map.h"
+#include "imaging/despeckle/tint_areas.h"
 #include "imaging/despeckle/work_images.h"
 #include "imaging/filters/morphology.h"
 #include "support/scope_exit.h"
@@ -289,6 +290,88 @@ bool SpansJudgingSquare(const RECT& area) {
   return Width(area) >= kJudgingSide && Height(area) >= kJudgingSide;
 }
 
+// The rules that frame a tint or part its rows, which the density of the dots beside them wears into dashes: runs of
+// black pixels across or down that are far longer than any of a tint's or a letter's.
+void KeepRulesOfTint(const CImage& original, const RECT& tint, CImage& image) {
+  constexpr int kRulesPerInch = 5;  // the shortest rule: 40 pixels at 200 dpi
+  const int shortest = std::max(original.GetResolution().cx / kRulesPerInch, 1);
+  for (int y = tint.top; y < tint.bottom; ++y) {
+    const uint8_t* row = original.Row(y);
+    uint8_t* out = image.Row(y);
+    for (int x = tint.left; x < tint.right;) {
+      if (!IsBitSet(row, x)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < tint.right && IsBitSet(row, end)) ++end;
+      if (end - x >= shortest) {
+        for (int at = x; at < end; ++at) SetRowBit(out, at);
+      }
+      x = end;
+    }
+  }
+  for (int x = tint.left; x < tint.right; ++x) {
+    for (int y = tint.top; y < tint.bottom;) {
+      if (!IsBitSet(original.Row(y), x)) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end < tint.bottom && IsBitSet(original.Row(end), x)) ++end;
+      if (end - y >= shortest) {
+        for (int at = y; at < end; ++at) SetRowBit(image.Row(at), x);
+      }
+      y = end;
+    }
+  }
+}
+
+// The filters leave a tenth of the blocks of a coarse screen's tint as tint, and of a fine one's an eighth to all: a
+// tint of which they leave a fifth is theirs no more.
+constexpr int kTintLeftShare = 5;
+
+// A tint that the filters of its blocks leave as a lattice of dots, as those of fine screens that the pixels sample
+// near their pitch, is blurred to gray from the page as it was and binarized anew, as a dithered page is. Where they
+// leave less of it, a pixel that they keep black stays so only beside one that the density keeps black: the density of
+// a coarse screen, whose dots the filters take, shows its beat as rings, and thins the print beside them.
+RECERR DescreenTints(const CImage& original, const std::vector<TintArea>& tints, CImage& image) {
+  ImagePtr descreened;
+  for (const TintArea& tint : tints) {
+    const std::vector<uint8_t> tinted = TintBlocksWithin(image, tint.box);
+    const int left = static_cast<int>(std::count(tinted.begin(), tinted.end(), 1));
+    if (left == 0) continue;
+    if (!descreened) {
+      // With the thresholds of the whole page, which the paper around each tint sets.
+      descreened = original.Copy();
+      if (!descreened) return GetImgErrorCode();
+      RETURN_IF_FAILED(DespeckleByDensity(descreened.get(), 1, false, nullptr));
+      RETURN_IF_FAILED(DespecklePepperSalt(descreened.get(), nullptr, kSalt, ScreenSpeckSide(image)));
+      RETURN_IF_FAILED(DespecklePepperSalt(descreened.get(), nullptr, kPepper, 1));
+    }
+    if (kTintLeftShare * left >= tint.blocks) {
+      if (!image.nsW32_CopyRect(&tint.box, descreened.get(), &tint.box)) return GetImgErrorCode();
+    } else {
+      const auto kept_near = [&](int x, int y) {
+        for (int v = std::max(y - 1, 0); v <= std::min(y + 1, descreened->Height() - 1); ++v) {
+          for (int u = std::max(x - 1, 0); u <= std::min(x + 1, descreened->Width() - 1); ++u) {
+            if (IsBitSet(descreened->Row(v), u)) return true;
+          }
+        }
+        return false;
+      };
+      for (int y = tint.box.top; y < tint.box.bottom; ++y) {
+        uint8_t* row = image.Row(y);
+        for (int x = tint.box.left; x < tint.box.right; ++x) {
+          if (IsBitSet(row, x) && !kept_near(x, y)) ClearRowBit(row, x);
+        }
+      }
+    }
+    KeepRulesOfTint(original, tint.box, image);
+  }
+  return REC_OK;
+}
+
 }  // namespace
 
 std::vector<RECT> PrintedScreens(const CImage& image) {
@@ -344,6 +427,8 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
     RETURN_IF_FAILED(EraseCheckerDiscs(*image));
     // The pepper step and the filters take the lone dots of light dithered rules with the specks.
     const ImagePtr original = image->Copy();
+    const std::vector<TintArea> tints =
+        original && halftone.screens ? TintAreas(*original, *halftone.screens) : std::vector<TintArea>();
     bool found = false;
     const bool for_lone_dots = !despeckle && halftone.lone_dot_screen;
     RETURN_IF_FAILED(FindNoise(state, halftone.screens.get(), dark_screens, for_lone_dots, &found));
@@ -354,6 +439,7 @@ RECERR DespeckleAuto(DESPECKLESTATE& state, CImage* image, ImagePtr* noise_map, 
       std::vector<RECT> screened = ScreenedPictures(*image, halftone.screens.get());
       screened.insert(screened.end(), dark_screens.begin(), dark_screens.end());
       KeepBrokenStrokes(*original, *image, screened);
+      RETURN_IF_FAILED(DescreenTints(*original, tints, *image));
     }
   }
   *noise_map = HandOutNoiseMap(state);
