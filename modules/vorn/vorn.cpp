@@ -576,7 +576,10 @@ class GlyphRepeats {
     }
     if (count_ < kFirstComparison || !std::has_single_bit(count_)) return;
     for (const Drawing& drawing : since_) {
-      box_ = box_.Joined(GlyphBox(device, drawing).Within(bitmap->getWidth(), bitmap->getHeight()));
+      const std::optional<Box> box = GlyphBox(device, drawing);
+      // A glyph whose place Splash cannot tell is drawn as every other glyph is.
+      if (!box) return Forget();
+      box_ = box_.Joined(box->Within(bitmap->getWidth(), bitmap->getHeight()));
     }
     if (compared_ && box_ == compared_box_ && Same(*bitmap)) {
       settled_ = true;
@@ -656,18 +659,18 @@ class GlyphRepeats {
   }
 
   // The pixels that a glyph drawn at the drawing's place covers: the box of its bitmap, placed where Splash places it
-  // when it fills the glyph. Without the drawing's matrix, the whole page.
-  static Box GlyphBox(SplashOutputDev& device, const Drawing& drawing) {
+  // when it fills the glyph; none without the drawing's matrix or where the place lies beyond the pixels' range.
+  static std::optional<Box> GlyphBox(SplashOutputDev& device, const Drawing& drawing) {
     constexpr int kAll = std::numeric_limits<int>::max();
     SplashFont* font = device.getCurrentFont();
     Splash* splash = device.getSplash();
-    if (!splash || !splash->getMatrix()) return {-kAll, -kAll, kAll, kAll};
-    if (!font) return {};  // Splash draws no glyph without a font
+    if (!splash || !splash->getMatrix()) return std::nullopt;
+    if (!font) return Box{};  // Splash draws no glyph without a font
     const SplashCoord* matrix = splash->getMatrix();
     const SplashCoord x = drawing.x * matrix[0] + drawing.y * matrix[2] + matrix[4];
     const SplashCoord y = drawing.x * matrix[1] + drawing.y * matrix[3] + matrix[5];
     if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > kAll / 2 || std::abs(y) > kAll / 2) {
-      return {-kAll, -kAll, kAll, kAll};
+      return std::nullopt;
     }
     const int x0 = splashFloor(x), y0 = splashFloor(y);
     const int x_fraction = splashFloor((x - x0) * splashFontFraction);
@@ -676,12 +679,12 @@ class GlyphRepeats {
     SplashClipResult clipped = splashClipAllInside;
     if (!font->getGlyph(static_cast<int>(drawing.code), x_fraction, y_fraction, &glyph, x0, y0, splash->getClip(),
                         &clipped)) {
-      return {};
+      return Box{};
     }
     if (glyph.freeData) gfree(glyph.data);
     const int64_t left = int64_t{x0} - glyph.x, top = int64_t{y0} - glyph.y;
     const auto bounded = [](int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, -kAll, kAll)); };
-    return {bounded(left), bounded(top), bounded(left + std::max(glyph.w, 0)), bounded(top + std::max(glyph.h, 0))};
+    return Box{bounded(left), bounded(top), bounded(left + std::max(glyph.w, 0)), bounded(top + std::max(glyph.h, 0))};
   }
 
   static int64_t BitsPerPixel(SplashColorMode mode) {
