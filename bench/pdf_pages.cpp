@@ -14,6 +14,10 @@
 // A run of five million glyphs beyond the page's edge, before and after a glyph of a string is measured against the
 // page from what its string shares, read once, and nothing more is made of a glyph off the page: 1281 ms, 1069 ms of
 // processor time (the fuzz build, under its sanitizers, 10.8 s to 6.1 s).
+//
+// 2,000 strings of sixteen glyphs stacked on one spot, before and after only the pixels that a run of stacked glyphs
+// covers are compared, not the whole page, to learn whether its glyphs still change it: 6515 ms, 196 ms of processor
+// time.
 #include <benchmark/benchmark.h>
 #include <velmora/velmora.h>
 
@@ -39,10 +43,13 @@ std::string StreamObject(const std::string& dictionary, const std::string& data)
   return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
 }
 
+constexpr char kHelvetica[] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
 // A letter page that draws `content` with a font and, as /Im, the picture.
-std::string LetterPage(const std::string& content, const std::string& picture = {}) {
-  const std::string resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>" +
-                                std::string(picture.empty() ? "" : " /XObject << /Im 5 0 R >>") + " >>";
+std::string LetterPage(const std::string& content, const std::string& picture = {},
+                       const std::string& font = kHelvetica) {
+  const std::string resources =
+      "<< /Font << /F1 " + font + " >>" + std::string(picture.empty() ? "" : " /XObject << /Im 5 0 R >>") + " >>";
   std::vector<std::string> objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + resources + " /Contents 4 0 R >>",
@@ -178,17 +185,30 @@ std::string RunBeyondThePage() {
                     std::string(kRun, 'x') + ") Tj ET");
 }
 
+// A page of a few words and then 2,000 strings of sixteen glyphs each, in a font without widths, which stacks each
+// string's glyphs on one spot.
+std::string StackedStrings() {
+  constexpr int kStrings = 2000, kGlyphs = 16;
+  std::string content = "BT /F1 12 Tf 72 700 Td (Words on the page) Tj ET\n";
+  for (int i = 0; i < kStrings; ++i) content += "BT /F1 12 Tf 100 400 Td (" + std::string(kGlyphs, 'x') + ") Tj ET\n";
+  return LetterPage(content, {},
+                    "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 120 /LastChar 120 "
+                    "/Widths [0] >>");
+}
+
 void DescribeThenLoadTextPage(benchmark::State& state) { LoadPage(state, LetterPage(TextContent()), true, false); }
 void LoadTextPage(benchmark::State& state) { LoadPage(state, LetterPage(TextContent()), false, false); }
 void LoadStencilPage(benchmark::State& state) { LoadPage(state, StencilPage(), false, true); }
 void LoadJbig2StencilPage(benchmark::State& state) { LoadPage(state, Jbig2StencilPage(), false, true); }
 void LoadRunBeyondThePage(benchmark::State& state) { LoadPage(state, RunBeyondThePage(), false, false); }
+void LoadStackedStrings(benchmark::State& state) { LoadPage(state, StackedStrings(), false, false); }
 
 BENCHMARK(LoadTextPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(DescribeThenLoadTextPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LoadStencilPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LoadJbig2StencilPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(LoadRunBeyondThePage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LoadStackedStrings)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 }  // namespace velmora::test

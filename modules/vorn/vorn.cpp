@@ -12,6 +12,9 @@
 #include <libgxps/gxps.h>
 #include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
+#include <splash/SplashFont.h>
+#include <splash/SplashGlyphBitmap.h>
+#include <splash/SplashMath.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -527,11 +530,14 @@ struct Underlay {
 // Glyphs that a string draws again and again on a few spots, as a font without widths stacks a string's letters:
 // each drawing in one colour moves the pixels under it only toward that colour and full cover, so that where the
 // drawings of a stretch of the run left the page as it was, each of them would leave it so again, and drawing three
-// hundred thousand of them took seconds. The page is compared at the 16th drawing of such a run and at every doubling
-// of the count after it; once it is as it was at the comparison before, the drawings made since are not made again.
-// Anything but a glyph drawn in between (another mark, a clip, a saved or restored state, a group, a string's end)
-// starts over, as do a change of font, colour or matrix, a glyph in a transparency group (where a knockout group
-// replaces pixels rather than moving them one way), and a run of more than a few places and glyphs.
+// hundred thousand of them took seconds. The pixels that the run's glyphs cover are compared at the 16th drawing of
+// such a run and at every doubling of the count after it; once they are as they were at the comparison before, the
+// drawings made since are not made again. Only the glyphs' boxes are compared, not the page: a string of sixteen
+// stacked glyphs costs the copy of a few letters, where a copy of the page for each such string held a file of a few
+// thousand of them for minutes. Anything but a glyph drawn in between (another mark, a clip, a saved or restored
+// state, a group, a string's end) starts over, as do a change of font, colour or matrix, a glyph in a transparency
+// group (where a knockout group replaces pixels rather than moving them one way), and a run of more than a few places
+// and glyphs.
 class GlyphRepeats {
  public:
   // Whether this drawing would leave the page as it is.
@@ -559,22 +565,29 @@ class GlyphRepeats {
     return false;
   }
 
-  // After a drawing of the run: at a comparison, the page against the one of the comparison before.
-  void Drawn(SplashBitmap* bitmap) {
-    if (!style_.repeatable || count_ < kFirstComparison || !std::has_single_bit(count_)) return;
-    if (!bitmap || bitmap->getRowSize() <= 0) return;
-    const std::span<const unsigned char> colour(bitmap->getDataPtr(),
-                                                static_cast<size_t>(bitmap->getRowSize()) * bitmap->getHeight());
-    const std::span<const unsigned char> alpha(
-        bitmap->getAlphaPtr(),
-        bitmap->getAlphaPtr() ? static_cast<size_t>(bitmap->getWidth()) * bitmap->getHeight() : size_t{0});
-    if (compared_ && std::ranges::equal(colour, colour_) && std::ranges::equal(alpha, alpha_)) {
+  // After a drawing of the run by `device`: at a comparison the boxes of the glyphs drawn since the one before join
+  // the run's, and the pixels within it are compared with those of the comparison before.
+  void Drawn(SplashOutputDev& device) {
+    if (!style_.repeatable) return;
+    SplashBitmap* bitmap = device.getBitmap();
+    if (!bitmap || bitmap->getRowSize() <= 0) {
+      Forget();
+      return;
+    }
+    if (count_ < kFirstComparison || !std::has_single_bit(count_)) return;
+    for (const Drawing& drawing : since_) {
+      const std::optional<Box> box = GlyphBox(device, drawing);
+      // A glyph whose place Splash cannot tell is drawn as every other glyph is.
+      if (!box) return Forget();
+      box_ = box_.Joined(box->Within(bitmap->getWidth(), bitmap->getHeight()));
+    }
+    if (compared_ && box_ == compared_box_ && Same(*bitmap)) {
       settled_ = true;
       unchanging_ = std::move(since_);
       Release();
     } else {
-      colour_.assign(colour.begin(), colour.end());
-      alpha_.assign(alpha.begin(), alpha.end());
+      Copy(*bitmap);
+      compared_box_ = box_;
       compared_ = true;
     }
     since_.clear();
@@ -586,6 +599,7 @@ class GlyphRepeats {
     unchanging_.clear();
     count_ = 0;
     settled_ = false;
+    box_ = {};
     Release();
   }
 
@@ -608,6 +622,22 @@ class GlyphRepeats {
     const GfxColorSpace* space = nullptr;
     bool operator==(const Style&) const = default;
   };
+  // Pixels from left to right and from top to bottom, the ends excluded; empty when either end is not past the start.
+  struct Box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool Empty() const { return left >= right || top >= bottom; }
+    Box Joined(const Box& other) const {
+      if (other.Empty()) return *this;
+      if (Empty()) return other;
+      return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
+              std::max(bottom, other.bottom)};
+    }
+    Box Within(int width, int height) const {
+      const Box clipped{std::max(left, 0), std::max(top, 0), std::min(right, width), std::min(bottom, height)};
+      return clipped.Empty() ? Box{} : clipped;
+    }
+    bool operator==(const Box&) const = default;
+  };
 
   static Style StyleOf(GfxState* state) {
     Style style;
@@ -628,8 +658,97 @@ class GlyphRepeats {
     return style;
   }
 
+  // The pixels that a glyph drawn at the drawing's place covers: the box of its bitmap, placed where Splash places it
+  // when it fills the glyph; none without the drawing's matrix or where the place lies beyond the pixels' range.
+  static std::optional<Box> GlyphBox(SplashOutputDev& device, const Drawing& drawing) {
+    constexpr int kAll = std::numeric_limits<int>::max();
+    SplashFont* font = device.getCurrentFont();
+    Splash* splash = device.getSplash();
+    if (!splash || !splash->getMatrix()) return std::nullopt;
+    if (!font) return Box{};  // Splash draws no glyph without a font
+    const SplashCoord* matrix = splash->getMatrix();
+    const SplashCoord x = drawing.x * matrix[0] + drawing.y * matrix[2] + matrix[4];
+    const SplashCoord y = drawing.x * matrix[1] + drawing.y * matrix[3] + matrix[5];
+    if (!std::isfinite(x) || !std::isfinite(y) || std::abs(x) > kAll / 2 || std::abs(y) > kAll / 2) {
+      return std::nullopt;
+    }
+    const int x0 = splashFloor(x), y0 = splashFloor(y);
+    const int x_fraction = splashFloor((x - x0) * splashFontFraction);
+    const int y_fraction = splashFloor((y - y0) * splashFontFraction);
+    SplashGlyphBitmap glyph{};
+    SplashClipResult clipped = splashClipAllInside;
+    if (!font->getGlyph(static_cast<int>(drawing.code), x_fraction, y_fraction, &glyph, x0, y0, splash->getClip(),
+                        &clipped)) {
+      return Box{};
+    }
+    if (glyph.freeData) gfree(glyph.data);
+    const int64_t left = int64_t{x0} - glyph.x, top = int64_t{y0} - glyph.y;
+    const auto bounded = [](int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, -kAll, kAll)); };
+    return Box{bounded(left), bounded(top), bounded(left + std::max(glyph.w, 0)), bounded(top + std::max(glyph.h, 0))};
+  }
+
+  static int64_t BitsPerPixel(SplashColorMode mode) {
+    switch (mode) {
+      case splashModeMono1: return 1;
+      case splashModeMono8: return 8;
+      case splashModeRGB8:
+      case splashModeBGR8: return 24;
+      case splashModeXBGR8:
+      case splashModeCMYK8: return 32;
+      case splashModeDeviceN8: return 8 * (SPOT_NCOMPS + 4);
+    }
+    return 32 * 8;  // more than any mode's: the box then spans whole rows
+  }
+
+  // The bytes of each row of the box in the colour plane, and its pixels in the alpha plane.
+  static std::pair<size_t, size_t> ColourBytes(const SplashBitmap& bitmap, const Box& box) {
+    const SplashColorMode mode = const_cast<SplashBitmap&>(bitmap).getMode();
+    const int64_t bits = BitsPerPixel(mode);
+    const size_t first = static_cast<size_t>(box.left * bits / 8);
+    const size_t end = std::min(static_cast<size_t>((box.right * bits + 7) / 8),
+                                static_cast<size_t>(const_cast<SplashBitmap&>(bitmap).getRowSize()));
+    return {first, std::max(end, first)};
+  }
+
+  template <typename Visit>
+  void EachRow(SplashBitmap& bitmap, Visit visit) const {
+    const auto [first, end] = ColourBytes(bitmap, box_);
+    const size_t row_size = static_cast<size_t>(bitmap.getRowSize());
+    const size_t width = static_cast<size_t>(bitmap.getWidth());
+    for (int y = box_.top; y < box_.bottom; ++y) {
+      const unsigned char* colour = bitmap.getDataPtr() + row_size * y;
+      const unsigned char* alpha = bitmap.getAlphaPtr() ? bitmap.getAlphaPtr() + width * y : nullptr;
+      visit(std::span<const unsigned char>(colour + first, colour + end),
+            alpha ? std::span<const unsigned char>(alpha + box_.left, alpha + box_.right)
+                  : std::span<const unsigned char>());
+    }
+  }
+
+  void Copy(SplashBitmap& bitmap) {
+    colour_.clear();
+    alpha_.clear();
+    EachRow(bitmap, [&](std::span<const unsigned char> colour, std::span<const unsigned char> alpha) {
+      colour_.insert(colour_.end(), colour.begin(), colour.end());
+      alpha_.insert(alpha_.end(), alpha.begin(), alpha.end());
+    });
+  }
+
+  bool Same(SplashBitmap& bitmap) const {
+    bool same = true;
+    size_t colour_at = 0, alpha_at = 0;
+    EachRow(bitmap, [&](std::span<const unsigned char> colour, std::span<const unsigned char> alpha) {
+      same = same && colour_at + colour.size() <= colour_.size() && alpha_at + alpha.size() <= alpha_.size() &&
+             std::ranges::equal(colour, std::span(colour_).subspan(colour_at, colour.size())) &&
+             std::ranges::equal(alpha, std::span(alpha_).subspan(alpha_at, alpha.size()));
+      colour_at += colour.size();
+      alpha_at += alpha.size();
+    });
+    return same && colour_at == colour_.size() && alpha_at == alpha_.size();
+  }
+
   void Release() {
     compared_ = false;
+    compared_box_ = {};
     std::vector<unsigned char>().swap(colour_);
     std::vector<unsigned char>().swap(alpha_);
   }
@@ -640,7 +759,9 @@ class GlyphRepeats {
   uint64_t count_ = 0;
   bool settled_ = false;
   bool compared_ = false;
-  std::vector<unsigned char> colour_, alpha_;  // the page at the last comparison
+  Box box_;                                    // the pixels that the run's glyphs cover
+  Box compared_box_;                           // those at the last comparison
+  std::vector<unsigned char> colour_, alpha_;  // the pixels within it at the last comparison
 };
 
 // A renderer that interpolates the pictures that the page scales noticeably, when the job asks for it, and reduces
@@ -812,7 +933,7 @@ class ResamplingOutputDev : public SplashOutputDev {
     if (state->getRender() != pdfread::kRenderInvisible) TextDrawn();
     if (repeats_.Settled(state, x - originX, y - originY, code, !groups_drawn_.empty())) return;
     SplashOutputDev::drawChar(state, x, y, dx, dy, originX, originY, code, nBytes, u, uLen);
-    repeats_.Drawn(getBitmap());
+    repeats_.Drawn(*this);
   }
   bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
                       int uLen) override {

@@ -2240,22 +2240,31 @@ TEST_F(PdfFiles, DrawsThePageFromItsDrawingUpToTheFirstTextAsFromItsFirstMark) {
 
 // A string in a font without widths stacks its glyphs on one spot, and a faint colour darkens there with every
 // drawing until a drawing changes nothing: the page is that of every glyph drawn, as where each stack is a string of
-// its own, with another glyph stacked after those in the same string.
+// its own. So it is with another glyph stacked after those in the same string, with thousands of short stacks on two
+// spots between clips and saved states, and with glyphs larger than the page, partly beyond its edge.
 TEST_F(PdfFiles, DrawsGlyphsStackedOnOneSpotAsEveryDrawingOfThemWould) {
   const std::string font =
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /FirstChar 97 /LastChar 108 /Widths [0 0 0 0 0 0 0 0 0 0 0 "
       "0] "
       ">>";
   const std::string resources = "<< /Font << /F1 5 0 R >> /ExtGState << /Faint << /Type /ExtGState /ca 0.05 >> >> >>";
-  const std::string under = "0.9 0.8 0.2 rg 20 20 400 400 re f /Faint gs 0.8 0.1 0.1 rg BT /F1 60 Tf 50 100 Td ";
-  std::string stacked = "(", one_by_one;
-  for (const char* glyphs : {"ab", "g"}) {
-    for (int i = 0; i < 1500; ++i) {
-      stacked += glyphs;
-      one_by_one += std::string("(") + glyphs + ") Tj ";
-    }
-  }
-  stacked += ") Tj";
+  const std::string under = "0.9 0.8 0.2 rg 20 20 400 400 re f /Faint gs 0.8 0.1 0.1 rg BT ";
+  struct Stacks {
+    const char* name;
+    const char* start;                // the font and the first place
+    std::vector<std::string> glyphs;  // of each string, in turn
+    int strings;                      // of each
+    const char* between;              // after each string
+  };
+  const Stacks cases[] = {
+      {"long", "/F1 60 Tf 50 100 Td ", {"ab", "g"}, 1500, ""},
+      {"short",
+       "/F1 40 Tf 50 100 Td ",
+       {"abababababababab", "gggggggggggggggggggggggggggggggggg"},
+       1000,
+       "ET q 0 0 612 792 re W n Q BT /F1 40 Tf 250 100 Td "},
+      {"huge", "/F1 1200 Tf -200 -300 Td ", {"ab", "g"}, 60, ""},
+  };
   sts_nPDFResolution = 150;
   const auto digest = [&](const std::string& name, const std::string& content) {
     folder_.Write(name, OnePagePdf(under + content + " ET", font, "/MediaBox [0 0 612 792]", resources));
@@ -2263,9 +2272,27 @@ TEST_F(PdfFiles, DrawsGlyphsStackedOnOneSpotAsEveryDrawingOfThemWould) {
     EXPECT_TRUE(page && page->GetImage(II_ORIGINAL)) << name;
     return page && page->GetImage(II_ORIGINAL) ? Digest(*page->GetImage(II_ORIGINAL)) : std::string();
   };
-  const std::string in_one_string = digest("stacked.pdf", stacked);
-  EXPECT_TRUE(in_one_string == digest("one_by_one.pdf", one_by_one));
-  EXPECT_TRUE(in_one_string != digest("once.pdf", "(abg) Tj"));
+  for (const Stacks& stacks : cases) {
+    std::string stacked = stacks.start, one_by_one = stacks.start;
+    if (!*stacks.between) stacked += "(";
+    for (const std::string& glyphs : stacks.glyphs) {
+      for (int i = 0; i < stacks.strings; ++i) {
+        if (*stacks.between) {
+          stacked += "(" + glyphs + ") Tj " + stacks.between;
+          for (char glyph : glyphs) one_by_one += std::string("(") + glyph + ") Tj ";
+          one_by_one += stacks.between;
+        } else {
+          stacked += glyphs;
+          one_by_one += "(" + glyphs + ") Tj ";
+        }
+      }
+    }
+    if (!*stacks.between) stacked += ") Tj";
+    const std::string name = stacks.name;
+    const std::string in_strings = digest(name + "-stacked.pdf", stacked);
+    EXPECT_TRUE(in_strings == digest(name + "-one-by-one.pdf", one_by_one)) << name;
+    EXPECT_TRUE(in_strings != digest(name + "-once.pdf", std::string(stacks.start) + "(abg) Tj")) << name;
+  }
 }
 
 // Some marks draw by way of others: a picture whose stencil is finer than it is drawn as a softly masked picture, and
