@@ -38,12 +38,12 @@ void AnyAlongRow(const uint8_t* row, int width, int from, int to, uint8_t* any) 
 }
 
 // The sum of `row[x]` to `row[x + side - 1]`, for each x from which the window lies within a row of `width`.
-void SumAlongRow(const uint8_t* row, int width, int side, uint8_t* sums) {
+void SumAlongRow(const uint8_t* row, int width, int side, uint16_t* sums) {
   int sum = 0;
   for (int x = 0; x < width; ++x) {
     sum += row[x];
     if (x >= side) sum -= row[x - side];
-    if (x + 1 >= side) sums[x + 1 - side] = static_cast<uint8_t>(sum);
+    if (x + 1 >= side) sums[x + 1 - side] = static_cast<uint16_t>(sum);
   }
 }
 
@@ -96,11 +96,13 @@ RECERR EraseCheckerDiscs(CImage& image) {
   std::vector<uint8_t> squares;
   {
     const size_t ring = static_cast<size_t>(side) * width;
-    std::vector<uint8_t> blacks_along(ring), pairs_along(ring), blacks(width), pairs(width);
+    // A square's side reaches 256 pixels at 6,400 dpi: its sums along a row outgrow a byte.
+    std::vector<uint16_t> blacks_along(ring), pairs_along(ring);
+    std::vector<uint8_t> blacks(width), pairs(width);
     std::vector<int> blacks_down(width), pairs_down(width);
     for (int y = 0; y < height; ++y) {
-      uint8_t* blacks_of_row = blacks_along.data() + static_cast<size_t>(y % side) * width;
-      uint8_t* pairs_of_row = pairs_along.data() + static_cast<size_t>(y % side) * width;
+      uint16_t* blacks_of_row = blacks_along.data() + static_cast<size_t>(y % side) * width;
+      uint16_t* pairs_of_row = pairs_along.data() + static_cast<size_t>(y % side) * width;
       for (int x = 0; x + side <= width; ++x) {
         blacks_down[x] -= blacks_of_row[x];
         pairs_down[x] -= pairs_of_row[x];

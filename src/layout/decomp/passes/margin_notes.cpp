@@ -128,6 +128,7 @@ std::vector<MarkRows> MarksOf(const CImage& image, const RECT& area) {
   for (int y = rect.top; y < rect.bottom; ++y) {
     const uint8_t* row = locked->rows[y];
     runs.clear();
+    size_t first_above = 0;
     for (int x = rect.left; x < rect.right;) {
       if (!IsBitSet(row, x)) {
         ++x;
@@ -136,9 +137,12 @@ std::vector<MarkRows> MarksOf(const CImage& image, const RECT& area) {
       int end = x + 1;
       while (end < rect.right && IsBitSet(row, end)) ++end;
       int mark = -1;
-      // A run above touches this one where it reaches from one column before it to one column past it.
-      for (const Run& over : above) {
-        if (over.end < x || over.start > end) continue;
+      // A run above touches this one where it reaches from one column before it to one column past it. The runs of a
+      // row follow each other from left to right: those that end before this one's column less one touch no later run
+      // of the row either, and the walk stops at the first that starts past it.
+      while (first_above < above.size() && above[first_above].end < x) ++first_above;
+      for (size_t k = first_above; k < above.size() && above[k].start <= end; ++k) {
+        const Run& over = above[k];
         const int root = root_of(over.mark);
         if (mark < 0) {
           mark = root;
