@@ -576,6 +576,53 @@ TEST(ScriptWords, AHyphenAtTheTopOfHebrewLettersIsTheMaqaf) {
   EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"ב\u05BE2", "ב-2", "3-2"}));
 }
 
+// A number read from the left, "13:00-8:00" as shown: each figure 16 wide, the colon 4, with gaps of 4; `dash` is the
+// width of the bar between the two times and `hyphen` that of another hyphen on the line, in a telephone number.
+BlockWord RangeOf(int dash) {
+  BlockWord word = WordOf("", 100, 90, "eng");
+  word.symbols.clear();
+  int x = 100;
+  const auto put = [&](const char* text, int width) {
+    word.symbols.push_back({text, {x, 10, x + width, 50}, 90});
+    x += width + 4;
+  };
+  for (const char* figure : {"1", "3", ":", "0", "0"}) put(figure, *figure == ':' ? 4 : 16);
+  word.symbols.push_back({"-", {x, 28, x + dash, 32}, 90});
+  x += dash + 4;
+  for (const char* figure : {"8", ":", "0", "0", "."}) put(figure, *figure == ':' || *figure == '.' ? 4 : 16);
+  word.symbols.back().box = {80, 45, 84, 50};  // the full stop, read after the number, stands left of it
+  return word;
+}
+
+// A hyphen between figures as wide as a figure is an en dash, and the two ends of the range change places in the
+// reading order; one as narrow as a hyphen, or as the line's other hyphens, or as wide as an em dash, stays.
+TEST(ScriptWords, AWideHyphenBetweenFiguresOfARightToLeftLineIsAnEnDash) {
+  const struct {
+    const char* why;
+    int dash, hyphen;  // 0: no other hyphen on the line
+    bool right_to_left;
+    const char* read;
+  } cases[] = {
+      {"as wide as a figure", 16, 0, true, "8:00\u201313:00."},
+      {"wider than the line's hyphens", 16, 11, true, "8:00\u201313:00."},
+      {"a hyphen's width", 9, 0, true, "13:00-8:00."},
+      {"as wide as the line's hyphens", 16, 15, true, "13:00-8:00."},
+      {"an em dash's width", 32, 0, true, "13:00-8:00."},
+      {"a left-to-right line", 16, 0, false, "13:00-8:00."},
+  };
+  for (const auto& c : cases) {
+    BlockWord phone = WordOf("", 400, 90, "eng");
+    if (c.hyphen > 0)
+      phone.symbols = {{"4", {400, 10, 416, 50}, 90},
+                       {"-", {420, 28, 420 + c.hyphen, 32}, 90},
+                       {"8", {424 + c.hyphen, 10, 440 + c.hyphen, 50}, 90}};
+    BlockText text = {LineOf({RangeOf(c.dash), phone})};
+    text.front().right_to_left = c.right_to_left;
+    WriteEnDashesBetweenFigures(text);
+    EXPECT_EQ(text.front().words.front().Text(), c.read) << c.why;
+  }
+}
+
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
 // Ink that fills every column.
 const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };

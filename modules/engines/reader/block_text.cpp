@@ -766,6 +766,84 @@ void WriteHebrewMaqafs(BlockText& text) {
   }
 }
 
+namespace {
+
+// In ink, a hyphen is a third to four fifths as wide as a figure, an en dash as wide as one or a little wider, an em
+// dash twice as wide; a hyphen between figures that spans this share of the figures' width at the least, and this
+// share at the most, is taken for an en dash. Where the face draws the two alike the line's other hyphens tell: the
+// en dash is clearly wider than the narrowest of them.
+constexpr double kNarrowestEnDashPerFigure = 0.85;
+constexpr double kWidestEnDashPerFigure = 1.6;
+constexpr double kNarrowestEnDashPerHyphen = 1.25;
+
+// The usual width of the line's figures, 0 without one: the median, leaving out the narrow "1".
+int UsualFigureWidth(const BlockLine& line) {
+  std::vector<int> widths;
+  for (const BlockWord& word : line.words) {
+    for (const BlockSymbol& symbol : word.symbols) {
+      if (IsFigure(symbol) && symbol.text != "1" && !IsEmpty(symbol.box)) widths.push_back(Width(symbol.box));
+    }
+  }
+  if (widths.empty()) return 0;
+  std::ranges::nth_element(widths, widths.begin() + static_cast<ptrdiff_t>(widths.size() / 2));
+  return widths[widths.size() / 2];
+}
+
+bool IsBoxedHyphen(const BlockSymbol& symbol) { return symbol.text == "-" && !IsEmpty(symbol.box); }
+
+// The recogniser gives the figures of a number in a right-to-left line from the left, as one run read from the left,
+// and a hyphen between figures keeps them so. An en dash parts the two ends of the range, which then read from the
+// right: "13:00–8:00" as shown is "8:00–13:00" as read. The dash at `dash` is written as an en dash, and the ends
+// about it, as far as their symbols run on from the left, change places.
+void PutRangeInReadingOrder(std::vector<BlockSymbol>& symbols, size_t dash) {
+  symbols[dash].text = "\u2013";
+  size_t first = dash, last = dash;
+  while (first > 0 && symbols[first - 1].box.left < symbols[first].box.left && !IsEmpty(symbols[first - 1].box))
+    --first;
+  while (last + 1 < symbols.size() && symbols[last + 1].box.left > symbols[last].box.left &&
+         !IsEmpty(symbols[last + 1].box)) {
+    ++last;
+  }
+  std::vector<BlockSymbol> reordered(symbols.begin() + static_cast<ptrdiff_t>(dash + 1),
+                                     symbols.begin() + static_cast<ptrdiff_t>(last + 1));
+  reordered.push_back(symbols[dash]);
+  reordered.insert(reordered.end(), symbols.begin() + static_cast<ptrdiff_t>(first),
+                   symbols.begin() + static_cast<ptrdiff_t>(dash));
+  std::ranges::copy(reordered, symbols.begin() + static_cast<ptrdiff_t>(first));
+}
+
+}  // namespace
+
+void WriteEnDashesBetweenFigures(BlockText& text) {
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    const int figure = UsualFigureWidth(line);
+    if (figure == 0) continue;
+    std::vector<const BlockSymbol*> hyphens;
+    for (const BlockWord& word : line.words) {
+      for (const BlockSymbol& symbol : word.symbols) {
+        if (IsBoxedHyphen(symbol)) hyphens.push_back(&symbol);
+      }
+    }
+    std::vector<std::pair<BlockWord*, size_t>> en_dashes;
+    for (BlockWord& word : line.words) {
+      for (size_t i = 1; i + 1 < word.symbols.size(); ++i) {
+        const BlockSymbol& dash = word.symbols[i];
+        if (!IsBoxedHyphen(dash) || !IsFigure(word.symbols[i - 1]) || !IsFigure(word.symbols[i + 1])) continue;
+        const int width = Width(dash.box);
+        if (width < kNarrowestEnDashPerFigure * figure || width > kWidestEnDashPerFigure * figure) continue;
+        const bool wider_than_the_hyphens = std::ranges::all_of(hyphens, [&](const BlockSymbol* hyphen) {
+          return hyphen == &dash || width >= kNarrowestEnDashPerHyphen * Width(hyphen->box);
+        });
+        if (wider_than_the_hyphens) en_dashes.emplace_back(&word, i);
+      }
+    }
+    // Backwards, so that the places of the dashes still to write stand.
+    for (auto it = en_dashes.rbegin(); it != en_dashes.rend(); ++it)
+      PutRangeInReadingOrder(it->first->symbols, it->second);
+  }
+}
+
 void WriteHebrewGereshes(BlockText& text, const std::function<int(const RECT&)>& ink_runs) {
   // Letters that a geresh turns into a sound of other languages: "ג׳" is the j of "ג׳ורג׳".
   constexpr std::string_view kLettersOfForeignSounds = "גזצץתדח";
