@@ -606,7 +606,8 @@ TEST(ScriptWords, AWideHyphenBetweenFiguresOfARightToLeftLineIsAnEnDash) {
       {"as wide as a figure", 16, 0, true, "8:00\u201313:00."},
       {"wider than the line's hyphens", 16, 11, true, "8:00\u201313:00."},
       {"a hyphen's width", 9, 0, true, "13:00-8:00."},
-      {"as wide as the line's hyphens", 16, 15, true, "13:00-8:00."},
+      {"nearly as wide as the line's hyphens", 14, 13, true, "13:00-8:00."},
+      {"as wide as the line's other en dashes", 16, 16, true, "8:00\u201313:00."},
       {"an em dash's width", 32, 0, true, "13:00-8:00."},
       {"a left-to-right line", 16, 0, false, "13:00-8:00."},
   };

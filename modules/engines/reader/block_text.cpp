@@ -770,11 +770,11 @@ namespace {
 
 // In ink, a hyphen is a third to four fifths as wide as a figure, an en dash as wide as one or a little wider, an em
 // dash twice as wide; a hyphen between figures that spans this share of the figures' width at the least, and this
-// share at the most, is taken for an en dash. Where the face draws the two alike the line's other hyphens tell: the
-// en dash is clearly wider than the narrowest of them.
+// share at the most, is taken for an en dash. Where the face draws the two nearly alike the line's hyphens narrower
+// than that tell: the en dash is clearly wider than each of them.
 constexpr double kNarrowestEnDashPerFigure = 0.85;
 constexpr double kWidestEnDashPerFigure = 1.6;
-constexpr double kNarrowestEnDashPerHyphen = 1.25;
+constexpr double kNarrowestEnDashPerHyphen = 1.2;
 
 // The usual width of the line's figures, 0 without one: the median, leaving out the narrow "1".
 int UsualFigureWidth(const BlockLine& line) {
@@ -819,10 +819,13 @@ void WriteEnDashesBetweenFigures(BlockText& text) {
     if (!line.right_to_left) continue;
     const int figure = UsualFigureWidth(line);
     if (figure == 0) continue;
-    std::vector<const BlockSymbol*> hyphens;
+    // The line's hyphens, leaving out those as wide as its en dashes.
+    int widest_hyphen = 0;
     for (const BlockWord& word : line.words) {
       for (const BlockSymbol& symbol : word.symbols) {
-        if (IsBoxedHyphen(symbol)) hyphens.push_back(&symbol);
+        const int width = Width(symbol.box);
+        if (IsBoxedHyphen(symbol) && width < kNarrowestEnDashPerFigure * figure)
+          widest_hyphen = std::max(widest_hyphen, width);
       }
     }
     std::vector<std::pair<BlockWord*, size_t>> en_dashes;
@@ -832,10 +835,7 @@ void WriteEnDashesBetweenFigures(BlockText& text) {
         if (!IsBoxedHyphen(dash) || !IsFigure(word.symbols[i - 1]) || !IsFigure(word.symbols[i + 1])) continue;
         const int width = Width(dash.box);
         if (width < kNarrowestEnDashPerFigure * figure || width > kWidestEnDashPerFigure * figure) continue;
-        const bool wider_than_the_hyphens = std::ranges::all_of(hyphens, [&](const BlockSymbol* hyphen) {
-          return hyphen == &dash || width >= kNarrowestEnDashPerHyphen * Width(hyphen->box);
-        });
-        if (wider_than_the_hyphens) en_dashes.emplace_back(&word, i);
+        if (width >= kNarrowestEnDashPerHyphen * widest_hyphen) en_dashes.emplace_back(&word, i);
       }
     }
     // Backwards, so that the places of the dashes still to write stand.

@@ -131,7 +131,8 @@ void WriteHebrewMaqafs(BlockText& text);
 // Ranges of figures are set with an en dash, "8:00–13:00", which the recogniser reads as a hyphen, and in a
 // right-to-left line a hyphen between figures joins the two numbers into one, written in the wrong order
 // ("13:00-8:00"), where an en dash keeps them apart. A hyphen between two figures of a right-to-left line that is about
-// as wide as a figure or wider, short of an em dash, and clearly wider than the line's other hyphens is the en dash.
+// as wide as a figure or wider, short of an em dash, and clearly wider than the line's narrower hyphens is the en
+// dash.
 void WriteEnDashesBetweenFigures(BlockText& text);
 
 // The geresh that marks a Hebrew abbreviation ("א׳", "פרופ׳") and the gershayim of an acronym ("ק״מ") and of a
