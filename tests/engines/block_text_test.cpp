@@ -624,6 +624,46 @@ TEST(ScriptWords, AWideHyphenBetweenFiguresOfARightToLeftLineIsAnEnDash) {
   }
 }
 
+// The date "12/10/2019" as a face with wide side bearings on its ones shows it, each figure 20 wide and a slash 10, the
+// white beside a one 12 and else 3: read apart at the ones' white, in the line's order from the right.
+TEST(ScriptWords, PiecesOfANumberReadApartInARightToLeftLineAreOneNumber) {
+  struct Piece {
+    std::vector<const char*> symbols;
+    int left;
+  };
+  const auto word_of = [](const Piece& piece) {
+    BlockWord word = WordOf("", piece.left, 90, "ara");
+    word.symbols.clear();
+    int x = piece.left;
+    for (const char* symbol : piece.symbols) {
+      const int width = *symbol == '/' ? 10 : 20;
+      word.symbols.push_back({symbol, {x, 10, x + width, 50}, 90});
+      x += width + (*symbol == '1' ? 12 : 3);
+    }
+    word.box = {piece.left, 10, x - (*piece.symbols.back() == '1' ? 12 : 3), 50};
+    return word;
+  };
+  const struct {
+    const char* why;
+    int space;  // the white before the last piece, the "9"
+    std::vector<std::string> read;
+  } cases[] = {
+      {"parted by the white of a one", 12, {"في", "12/10/2019", "يوم"}},
+      {"parted by a word space", 30, {"في", "12/10/201", "9", "يوم"}},
+  };
+  for (const auto& c : cases) {
+    const BlockWord twelve = word_of({{"1", "2", "/", "1"}, 100});
+    const BlockWord ten = word_of({{"0", "/", "2", "0", "1"}, twelve.box.right + 12});
+    const BlockWord nine = word_of({{"9"}, ten.box.right + c.space});
+    BlockText text = {
+        LineOf({WordOf("يوم", nine.box.right + 40, 90, "ara"), nine, ten, twelve, WordOf("في", 0, 90, "ara")})};
+    JoinNumbersReadApart(text);
+    std::vector<std::string> read = TextsOf(text.front());
+    std::ranges::reverse(read);
+    EXPECT_EQ(read, c.read) << c.why;
+  }
+}
+
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
 // Ink that fills every column.
 const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };

@@ -814,6 +814,61 @@ void PutRangeInReadingOrder(std::vector<BlockSymbol>& symbols, size_t dash) {
 
 }  // namespace
 
+namespace {
+
+// A piece of a number: figures and the marks that part them, with a figure among them, each boxed.
+bool IsNumberPiece(const BlockWord& word) {
+  constexpr std::string_view kInnerMarks = "/.,:-";
+  bool figure = false;
+  for (const BlockSymbol& symbol : word.symbols) {
+    if (IsEmpty(symbol.box)) return false;
+    if (IsFigure(symbol)) {
+      figure = true;
+    } else if (symbol.text.size() != 1 || kInnerMarks.find(symbol.text.front()) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return figure;
+}
+
+// The widest white between two symbols of the word, 0 for a word of one symbol.
+int WidestInnerGap(const BlockWord& word) {
+  int widest = 0;
+  for (size_t i = 1; i < word.symbols.size(); ++i) {
+    widest = std::max(widest, word.symbols[i].box.left - word.symbols[i - 1].box.right);
+  }
+  return widest;
+}
+
+}  // namespace
+
+void JoinNumbersReadApart(BlockText& text) {
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    std::vector<BlockWord>& words = line.words;
+    for (size_t i = 0; i + 1 < words.size();) {
+      BlockWord &right = words[i], &left = words[i + 1];
+      const int gap = right.box.left - left.box.right;
+      const bool apart = IsNumberPiece(right) && IsNumberPiece(left) && !IsEmpty(right.box) && !IsEmpty(left.box) &&
+                         gap >= 0 && OverlapHeight(right.box, left.box) > 0 &&
+                         gap <= std::max(WidestInnerGap(right), WidestInnerGap(left));
+      if (!apart) {
+        ++i;
+        continue;
+      }
+      // The number reads from the left: the piece on the left comes first.
+      left.symbols.insert(left.symbols.end(), right.symbols.begin(), right.symbols.end());
+      left.box = Union(left.box, right.box);
+      left.confidence = std::min(left.confidence, right.confidence);
+      left.follows_space = right.follows_space;
+      left.left_to_right = true;
+      words.erase(words.begin() + static_cast<ptrdiff_t>(i));
+      // The joined number may reach the white of a piece before it.
+      if (i > 0) --i;
+    }
+  }
+}
+
 void WriteEnDashesBetweenFigures(BlockText& text) {
   for (BlockLine& line : text) {
     if (!line.right_to_left) continue;
