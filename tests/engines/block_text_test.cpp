@@ -610,6 +610,7 @@ TEST(ScriptWords, AWideHyphenBetweenFiguresOfARightToLeftLineIsAnEnDash) {
       {"as wide as the line's other en dashes", 16, 16, true, "8:00\u201313:00."},
       {"an em dash's width", 32, 0, true, "13:00-8:00."},
       {"a left-to-right line", 16, 0, false, "13:00-8:00."},
+      {"ends of a telephone number", 16, 0, true, "04-8356789"},
   };
   for (const auto& c : cases) {
     BlockWord phone = WordOf("", 400, 90, "eng");
@@ -617,7 +618,21 @@ TEST(ScriptWords, AWideHyphenBetweenFiguresOfARightToLeftLineIsAnEnDash) {
       phone.symbols = {{"4", {400, 10, 416, 50}, 90},
                        {"-", {420, 28, 420 + c.hyphen, 32}, 90},
                        {"8", {424 + c.hyphen, 10, 440 + c.hyphen, 50}, 90}};
-    BlockText text = {LineOf({RangeOf(c.dash), phone})};
+    BlockWord range = RangeOf(c.dash);
+    if (std::string_view(c.read).starts_with("04")) {
+      // The same dash between a prefix of two figures and a number of seven.
+      const RECT dash = range.symbols[5].box;
+      range.symbols.clear();
+      int x = dash.left - 40;
+      for (const char* figure : {"0", "4"}) range.symbols.push_back({figure, {x, 10, x + 16, 50}, 90}), x += 20;
+      range.symbols.push_back({"-", dash, 90});
+      x = dash.right + 4;
+      for (const char* figure : {"8", "3", "5", "6", "7", "8", "9"}) {
+        range.symbols.push_back({figure, {x, 10, x + 16, 50}, 90});
+        x += 20;
+      }
+    }
+    BlockText text = {LineOf({range, phone})};
     text.front().right_to_left = c.right_to_left;
     WriteEnDashesBetweenFigures(text);
     EXPECT_EQ(text.front().words.front().Text(), c.read) << c.why;

@@ -789,6 +789,33 @@ int UsualFigureWidth(const BlockLine& line) {
   return widths[widths.size() / 2];
 }
 
+// The figures of a range's two ends are about as many, "8:00–13:00", "14–18", "5–10"; a telephone number parts a
+// short prefix from a long number, "04-8356789", and one of several parts holds another hyphen, "972-4-8356789".
+// Whether the figures on either side of the dash at `dash`, up to the white of the word or another mark than those
+// within numbers, stand so.
+constexpr int kMostFiguresPerEndFigure = 2;
+
+bool EndsOfARange(std::span<const BlockSymbol> symbols, size_t dash) {
+  constexpr std::string_view kMarksWithinNumbers = "/.,:";
+  const auto end_of = [&](auto first, auto last) {
+    int figures = 0;
+    for (auto it = first; it != last; ++it) {
+      if (IsFigure(*it)) {
+        ++figures;
+      } else if (it->text == "-") {
+        return -1;
+      } else if (it->text.size() != 1 || kMarksWithinNumbers.find(it->text.front()) == std::string_view::npos) {
+        break;
+      }
+    }
+    return figures;
+  };
+  const int before = end_of(std::make_reverse_iterator(symbols.begin() + static_cast<ptrdiff_t>(dash)), symbols.rend());
+  const int after = end_of(symbols.begin() + static_cast<ptrdiff_t>(dash + 1), symbols.end());
+  if (before <= 0 || after <= 0) return false;
+  return std::max(before, after) <= kMostFiguresPerEndFigure * std::min(before, after) + 1;
+}
+
 bool IsBoxedHyphen(const BlockSymbol& symbol) { return symbol.text == "-" && !IsEmpty(symbol.box); }
 
 // The recogniser gives the figures of a number in a right-to-left line from the left, as one run read from the left,
@@ -890,6 +917,7 @@ void WriteEnDashesBetweenFigures(BlockText& text) {
         if (!IsBoxedHyphen(dash) || !IsFigure(word.symbols[i - 1]) || !IsFigure(word.symbols[i + 1])) continue;
         const int width = Width(dash.box);
         if (width < kNarrowestEnDashPerFigure * figure || width > kWidestEnDashPerFigure * figure) continue;
+        if (!EndsOfARange(word.symbols, i)) continue;
         if (width >= kNarrowestEnDashPerHyphen * widest_hyphen) en_dashes.emplace_back(&word, i);
       }
     }
