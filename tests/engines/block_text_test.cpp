@@ -576,6 +576,109 @@ TEST(ScriptWords, AHyphenAtTheTopOfHebrewLettersIsTheMaqaf) {
   EXPECT_EQ(TextsOf(text.front()), (std::vector<std::string>{"ב\u05BE2", "ב-2", "3-2"}));
 }
 
+// A number read from the left, "13:00-8:00" as shown: each figure 16 wide, the colon 4, with gaps of 4; `dash` is the
+// width of the bar between the two times and `hyphen` that of another hyphen on the line, in a telephone number.
+BlockWord RangeOf(int dash) {
+  BlockWord word = WordOf("", 100, 90, "eng");
+  word.symbols.clear();
+  int x = 100;
+  const auto put = [&](const char* text, int width) {
+    word.symbols.push_back({text, {x, 10, x + width, 50}, 90});
+    x += width + 4;
+  };
+  for (const char* figure : {"1", "3", ":", "0", "0"}) put(figure, *figure == ':' ? 4 : 16);
+  word.symbols.push_back({"-", {x, 28, x + dash, 32}, 90});
+  x += dash + 4;
+  for (const char* figure : {"8", ":", "0", "0", "."}) put(figure, *figure == ':' || *figure == '.' ? 4 : 16);
+  word.symbols.back().box = {80, 45, 84, 50};  // the full stop, read after the number, stands left of it
+  return word;
+}
+
+// A hyphen between figures as wide as a figure is an en dash, and the two ends of the range change places in the
+// reading order; one as narrow as a hyphen, or as the line's other hyphens, or as wide as an em dash, stays.
+TEST(ScriptWords, AWideHyphenBetweenFiguresOfARightToLeftLineIsAnEnDash) {
+  const struct {
+    const char* why;
+    int dash, hyphen;  // 0: no other hyphen on the line
+    bool right_to_left;
+    const char* read;
+  } cases[] = {
+      {"as wide as a figure", 16, 0, true, "8:00\u201313:00."},
+      {"wider than the line's hyphens", 16, 11, true, "8:00\u201313:00."},
+      {"a hyphen's width", 9, 0, true, "13:00-8:00."},
+      {"nearly as wide as the line's hyphens", 14, 13, true, "13:00-8:00."},
+      {"as wide as the line's other en dashes", 16, 16, true, "8:00\u201313:00."},
+      {"an em dash's width", 32, 0, true, "13:00-8:00."},
+      {"a left-to-right line", 16, 0, false, "13:00-8:00."},
+      {"ends of a telephone number", 16, 0, true, "04-8356789"},
+  };
+  for (const auto& c : cases) {
+    BlockWord phone = WordOf("", 400, 90, "eng");
+    if (c.hyphen > 0)
+      phone.symbols = {{"4", {400, 10, 416, 50}, 90},
+                       {"-", {420, 28, 420 + c.hyphen, 32}, 90},
+                       {"8", {424 + c.hyphen, 10, 440 + c.hyphen, 50}, 90}};
+    BlockWord range = RangeOf(c.dash);
+    if (std::string_view(c.read).starts_with("04")) {
+      // The same dash between a prefix of two figures and a number of seven.
+      const RECT dash = range.symbols[5].box;
+      range.symbols.clear();
+      int x = dash.left - 40;
+      for (const char* figure : {"0", "4"}) range.symbols.push_back({figure, {x, 10, x + 16, 50}, 90}), x += 20;
+      range.symbols.push_back({"-", dash, 90});
+      x = dash.right + 4;
+      for (const char* figure : {"8", "3", "5", "6", "7", "8", "9"}) {
+        range.symbols.push_back({figure, {x, 10, x + 16, 50}, 90});
+        x += 20;
+      }
+    }
+    BlockText text = {LineOf({range, phone})};
+    text.front().right_to_left = c.right_to_left;
+    WriteEnDashesBetweenFigures(text);
+    EXPECT_EQ(text.front().words.front().Text(), c.read) << c.why;
+  }
+}
+
+// The date "12/10/2019" as a face with wide side bearings on its ones shows it, each figure 20 wide and a slash 10, the
+// white beside a one 12 and else 3: read apart at the ones' white, in the line's order from the right.
+TEST(ScriptWords, PiecesOfANumberReadApartInARightToLeftLineAreOneNumber) {
+  struct Piece {
+    std::vector<const char*> symbols;
+    int left;
+  };
+  const auto word_of = [](const Piece& piece) {
+    BlockWord word = WordOf("", piece.left, 90, "ara");
+    word.symbols.clear();
+    int x = piece.left;
+    for (const char* symbol : piece.symbols) {
+      const int width = *symbol == '/' ? 10 : 20;
+      word.symbols.push_back({symbol, {x, 10, x + width, 50}, 90});
+      x += width + (*symbol == '1' ? 12 : 3);
+    }
+    word.box = {piece.left, 10, x - (*piece.symbols.back() == '1' ? 12 : 3), 50};
+    return word;
+  };
+  const struct {
+    const char* why;
+    int space;  // the white before the last piece, the "9"
+    std::vector<std::string> read;
+  } cases[] = {
+      {"parted by the white of a one", 12, {"في", "12/10/2019", "يوم"}},
+      {"parted by a word space", 30, {"في", "12/10/201", "9", "يوم"}},
+  };
+  for (const auto& c : cases) {
+    const BlockWord twelve = word_of({{"1", "2", "/", "1"}, 100});
+    const BlockWord ten = word_of({{"0", "/", "2", "0", "1"}, twelve.box.right + 12});
+    const BlockWord nine = word_of({{"9"}, ten.box.right + c.space});
+    BlockText text = {
+        LineOf({WordOf("يوم", nine.box.right + 40, 90, "ara"), nine, ten, twelve, WordOf("في", 0, 90, "ara")})};
+    JoinNumbersReadApart(text);
+    std::vector<std::string> read = TextsOf(text.front());
+    std::ranges::reverse(read);
+    EXPECT_EQ(read, c.read) << c.why;
+  }
+}
+
 // A Hebrew word of one symbol a letter, in reading order from the right, with its marks after it.
 // Ink that fills every column.
 const InkPiecesOf kInkEverywhere = [](const RECT& column) { return std::vector<RECT>{column}; };

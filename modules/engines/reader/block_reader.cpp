@@ -1306,6 +1306,8 @@ class BlockReading {
     WriteArabicCommas(text, known, ink_pieces);
     WriteArabicHamzas(text, known);
     WriteHebrewMaqafs(text);
+    JoinNumbersReadApart(text);
+    WriteEnDashesBetweenFigures(text);
     WriteHebrewGereshes(text, [&](const RECT& box) { return area.InkRunsAcross(box); });
     ReadListStopsInTheirNumbersBox(text, ink_pieces);
     return text;

@@ -766,6 +766,167 @@ void WriteHebrewMaqafs(BlockText& text) {
   }
 }
 
+namespace {
+
+// In ink, a hyphen is a third to four fifths as wide as a figure, an en dash as wide as one or a little wider, an em
+// dash twice as wide; a hyphen between figures that spans this share of the figures' width at the least, and this
+// share at the most, is taken for an en dash. Where the face draws the two nearly alike the line's hyphens narrower
+// than that tell: the en dash is clearly wider than each of them.
+constexpr double kNarrowestEnDashPerFigure = 0.85;
+constexpr double kWidestEnDashPerFigure = 1.6;
+constexpr double kNarrowestEnDashPerHyphen = 1.2;
+
+// The usual width of the line's figures, 0 without one: the median, leaving out the narrow "1".
+int UsualFigureWidth(const BlockLine& line) {
+  std::vector<int> widths;
+  for (const BlockWord& word : line.words) {
+    for (const BlockSymbol& symbol : word.symbols) {
+      if (IsFigure(symbol) && symbol.text != "1" && !IsEmpty(symbol.box)) widths.push_back(Width(symbol.box));
+    }
+  }
+  if (widths.empty()) return 0;
+  std::ranges::nth_element(widths, widths.begin() + static_cast<ptrdiff_t>(widths.size() / 2));
+  return widths[widths.size() / 2];
+}
+
+// The figures of a range's two ends are about as many, "8:00–13:00", "14–18", "5–10"; a telephone number parts a
+// short prefix from a long number, "04-8356789", and one of several parts holds another hyphen, "972-4-8356789".
+// Whether the figures on either side of the dash at `dash`, up to the white of the word or another mark than those
+// within numbers, stand so.
+constexpr int kMostFiguresPerEndFigure = 2;
+
+bool EndsOfARange(std::span<const BlockSymbol> symbols, size_t dash) {
+  constexpr std::string_view kMarksWithinNumbers = "/.,:";
+  const auto end_of = [&](auto first, auto last) {
+    int figures = 0;
+    for (auto it = first; it != last; ++it) {
+      if (IsFigure(*it)) {
+        ++figures;
+      } else if (it->text == "-") {
+        return -1;
+      } else if (it->text.size() != 1 || kMarksWithinNumbers.find(it->text.front()) == std::string_view::npos) {
+        break;
+      }
+    }
+    return figures;
+  };
+  const int before = end_of(std::make_reverse_iterator(symbols.begin() + static_cast<ptrdiff_t>(dash)), symbols.rend());
+  const int after = end_of(symbols.begin() + static_cast<ptrdiff_t>(dash + 1), symbols.end());
+  if (before <= 0 || after <= 0) return false;
+  return std::max(before, after) <= kMostFiguresPerEndFigure * std::min(before, after) + 1;
+}
+
+bool IsBoxedHyphen(const BlockSymbol& symbol) { return symbol.text == "-" && !IsEmpty(symbol.box); }
+
+// The recogniser gives the figures of a number in a right-to-left line from the left, as one run read from the left,
+// and a hyphen between figures keeps them so. An en dash parts the two ends of the range, which then read from the
+// right: "13:00–8:00" as shown is "8:00–13:00" as read. The dash at `dash` is written as an en dash, and the ends
+// about it, as far as their symbols run on from the left, change places.
+void PutRangeInReadingOrder(std::vector<BlockSymbol>& symbols, size_t dash) {
+  symbols[dash].text = "\u2013";
+  size_t first = dash, last = dash;
+  while (first > 0 && symbols[first - 1].box.left < symbols[first].box.left && !IsEmpty(symbols[first - 1].box))
+    --first;
+  while (last + 1 < symbols.size() && symbols[last + 1].box.left > symbols[last].box.left &&
+         !IsEmpty(symbols[last + 1].box)) {
+    ++last;
+  }
+  std::vector<BlockSymbol> reordered(symbols.begin() + static_cast<ptrdiff_t>(dash + 1),
+                                     symbols.begin() + static_cast<ptrdiff_t>(last + 1));
+  reordered.push_back(symbols[dash]);
+  reordered.insert(reordered.end(), symbols.begin() + static_cast<ptrdiff_t>(first),
+                   symbols.begin() + static_cast<ptrdiff_t>(dash));
+  std::ranges::copy(reordered, symbols.begin() + static_cast<ptrdiff_t>(first));
+}
+
+}  // namespace
+
+namespace {
+
+// A piece of a number: figures and the marks that part them, with a figure among them, each boxed.
+bool IsNumberPiece(const BlockWord& word) {
+  constexpr std::string_view kInnerMarks = "/.,:-";
+  bool figure = false;
+  for (const BlockSymbol& symbol : word.symbols) {
+    if (IsEmpty(symbol.box)) return false;
+    if (IsFigure(symbol)) {
+      figure = true;
+    } else if (symbol.text.size() != 1 || kInnerMarks.find(symbol.text.front()) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return figure;
+}
+
+// The widest white between two symbols of the word, 0 for a word of one symbol.
+int WidestInnerGap(const BlockWord& word) {
+  int widest = 0;
+  for (size_t i = 1; i < word.symbols.size(); ++i) {
+    widest = std::max(widest, word.symbols[i].box.left - word.symbols[i - 1].box.right);
+  }
+  return widest;
+}
+
+}  // namespace
+
+void JoinNumbersReadApart(BlockText& text) {
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    std::vector<BlockWord>& words = line.words;
+    for (size_t i = 0; i + 1 < words.size();) {
+      BlockWord &right = words[i], &left = words[i + 1];
+      const int gap = right.box.left - left.box.right;
+      const bool apart = IsNumberPiece(right) && IsNumberPiece(left) && !IsEmpty(right.box) && !IsEmpty(left.box) &&
+                         gap >= 0 && OverlapHeight(right.box, left.box) > 0 &&
+                         gap <= std::max(WidestInnerGap(right), WidestInnerGap(left));
+      if (!apart) {
+        ++i;
+        continue;
+      }
+      // The number reads from the left: the piece on the left comes first.
+      left.symbols.insert(left.symbols.end(), right.symbols.begin(), right.symbols.end());
+      left.box = Union(left.box, right.box);
+      left.confidence = std::min(left.confidence, right.confidence);
+      left.follows_space = right.follows_space;
+      left.left_to_right = true;
+      words.erase(words.begin() + static_cast<ptrdiff_t>(i));
+      // The joined number may reach the white of a piece before it.
+      if (i > 0) --i;
+    }
+  }
+}
+
+void WriteEnDashesBetweenFigures(BlockText& text) {
+  for (BlockLine& line : text) {
+    if (!line.right_to_left) continue;
+    const int figure = UsualFigureWidth(line);
+    if (figure == 0) continue;
+    // The line's hyphens, leaving out those as wide as its en dashes.
+    int widest_hyphen = 0;
+    for (const BlockWord& word : line.words) {
+      for (const BlockSymbol& symbol : word.symbols) {
+        const int width = Width(symbol.box);
+        if (IsBoxedHyphen(symbol) && width < kNarrowestEnDashPerFigure * figure)
+          widest_hyphen = std::max(widest_hyphen, width);
+      }
+    }
+    std::vector<std::pair<BlockWord*, size_t>> en_dashes;
+    for (BlockWord& word : line.words) {
+      for (size_t i = 1; i + 1 < word.symbols.size(); ++i) {
+        const BlockSymbol& dash = word.symbols[i];
+        if (!IsBoxedHyphen(dash) || !IsFigure(word.symbols[i - 1]) || !IsFigure(word.symbols[i + 1])) continue;
+        const int width = Width(dash.box);
+        if (width < kNarrowestEnDashPerFigure * figure || width > kWidestEnDashPerFigure * figure) continue;
+        if (!EndsOfARange(word.symbols, i)) continue;
+        if (width >= kNarrowestEnDashPerHyphen * widest_hyphen) en_dashes.emplace_back(&word, i);
+      }
+    }
+    // Backwards, so that the places of the dashes still to write stand.
+    for (auto it = en_dashes.rbegin(); it != en_dashes.rend(); ++it)
+      PutRangeInReadingOrder(it->first->symbols, it->second);
+  }
+}
+
 void WriteHebrewGereshes(BlockText& text, const std::function<int(const RECT&)>& ink_runs) {
   // Letters that a geresh turns into a sound of other languages: "ג׳" is the j of "ג׳ורג׳".
   constexpr std::string_view kLettersOfForeignSounds = "גזצץתדח";

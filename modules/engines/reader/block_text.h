@@ -128,6 +128,19 @@ void WriteArabicHamzas(BlockText& text, const KnownWord& known);
 // wholly above the middle of that letter, is the maqaf; a hyphen at the middle of the letters stays.
 void WriteHebrewMaqafs(BlockText& text);
 
+// Some faces set the figure one on wide side bearings, and the recogniser parts a number of a right-to-left line at
+// the white beside it, "12/1 0/201 9" for "12/10/2019", whose pieces then take the line's order from the right
+// ("9 0/201 12/1"). Words of figures and the marks between them that follow each other leftwards, parted by no more
+// white than stands between the figures within them, are one number, read from the left.
+void JoinNumbersReadApart(BlockText& text);
+
+// Ranges of figures are set with an en dash, "8:00–13:00", which the recogniser reads as a hyphen, and in a
+// right-to-left line a hyphen between figures joins the two numbers into one, written in the wrong order
+// ("13:00-8:00"), where an en dash keeps them apart. A hyphen between two figures of a right-to-left line that is about
+// as wide as a figure or wider, short of an em dash, and clearly wider than the line's narrower hyphens is the en
+// dash.
+void WriteEnDashesBetweenFigures(BlockText& text);
+
 // The geresh that marks a Hebrew abbreviation ("א׳", "פרופ׳") and the gershayim of an acronym ("ק״מ") and of a
 // quotation are wedges at the top of the letters, one or two, that the Hebrew data reads as an asterisk. An asterisk
 // beside a Hebrew letter of its word in a right-to-left line is the gershayim where its box holds two strokes, or one
