@@ -1840,6 +1840,34 @@ TEST(Despeckle, TheDiscsOfAFineScreensBeatGoAndThePrintOnThemStays) {
   EXPECT_LT(tint_black, tint / 10);
 }
 
+// Lays a screen of `period` pixels at `angle` over the box of the page, black where its tone covers the cell, as
+// print lays a tint.
+void LayScreen(Picture& page, const RECT& box, double period, double angle, double tone) {
+  ForEachCell(box, [&](int x, int y) {
+    const double along = x * std::cos(angle) + y * std::sin(angle), across = y * std::cos(angle) - x * std::sin(angle);
+    const double spot = (std::cos(2 * M_PI * along / period) + std::cos(2 * M_PI * across / period)) / 4 + 0.5;
+    if (spot > 1 - tone) page.At(x, y) = 0;
+  });
+}
+
+// The pixels of a page's tint and of its letters, and how many of each a despeckled page keeps black.
+struct BlackKept {
+  int tint = 0, tint_black = 0, ink = 0, ink_black = 0;
+};
+
+BlackKept BlackKeptOf(const Picture& despeckled, const Picture& letters, const Picture& page) {
+  BlackKept kept;
+  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
+    const bool black = despeckled.At(x, y) < 128;
+    if (letters.At(x, y) < 128) {
+      ++kept.ink, kept.ink_black += black;
+    } else if (page.At(x, y) < 128) {
+      ++kept.tint, kept.tint_black += black;
+    }
+  });
+  return kept;
+}
+
 // The same discs on a page of prose, which is no dithered page: the despeckle's filters take specks and leave dense
 // textures, and the discs, as large as letters, stayed to be read as rows of them.
 TEST(Despeckle, TheDiscsOfAFineScreensBeatGoFromAPageOfProse) {
@@ -1852,29 +1880,16 @@ TEST(Despeckle, TheDiscsOfAFineScreensBeatGoFromAPageOfProse) {
   text.Paragraph({box.left + kDpi / 8, box.top + kDpi / 6, box.right, box.bottom}, Prose(30, 3), {.points = 11});
   const Picture& letters = text.Pixels();
   Picture page = letters;
-  ForEachCell(box, [&](int x, int y) {
-    const double along = x * std::cos(kAngle) + y * std::sin(kAngle),
-                 across = y * std::cos(kAngle) - x * std::sin(kAngle);
-    const double spot = (std::cos(2 * M_PI * along / kPeriod) + std::cos(2 * M_PI * across / kPeriod)) / 4 + 0.5;
-    if (spot > 1 - kTone) page.At(x, y) = 0;
-  });
+  LayScreen(page, box, kPeriod, kAngle, kTone);
   const ImagePtr image = ToImage(page, 1, kDpi);
   ASSERT_FALSE(CheckHalftonePage(*image).whole_page);
   ImagePtr map;
   ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
   const Picture despeckled = ToPicture(*image);
   ASSERT_EQ(despeckled.width, page.width);
-  int tint = 0, tint_black = 0, ink = 0, ink_black = 0;
-  ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
-    const bool black = despeckled.At(x, y) < 128;
-    if (letters.At(x, y) < 128) {
-      ++ink, ink_black += black;
-    } else if (page.At(x, y) < 128) {
-      ++tint, tint_black += black;
-    }
-  });
-  EXPECT_LT(tint_black, tint / 20);
-  EXPECT_GT(ink_black, 19 * ink / 20);
+  const BlackKept kept = BlackKeptOf(despeckled, letters, page);
+  EXPECT_LT(kept.tint_black, kept.tint / 20);
+  EXPECT_GT(kept.ink_black, 19 * kept.ink / 20);
 }
 
 // Screens of 150 lines at 0 and 15 degrees and of 175 lines at 45 degrees, computed at 200 dpi, show their tints as
@@ -1896,28 +1911,15 @@ TEST(Despeckle, TheTintOfAFineScreenOnAPageOfProseTurnsWhiteAroundItsWords) {
     text.Paragraph({box.left + kDpi / 8, box.top + kDpi / 8, box.right, box.bottom}, Prose(20, 3), {.points = 11});
     const Picture& letters = text.Pixels();
     Picture page = letters;
-    ForEachCell(box, [&](int x, int y) {
-      const double along = x * std::cos(angle) + y * std::sin(angle),
-                   across = y * std::cos(angle) - x * std::sin(angle);
-      const double spot = (std::cos(2 * M_PI * along / period) + std::cos(2 * M_PI * across / period)) / 4 + 0.5;
-      if (spot > 1 - screen.tone) page.At(x, y) = 0;
-    });
+    LayScreen(page, box, period, angle, screen.tone);
     const ImagePtr image = ToImage(page, 1, kDpi);
     ImagePtr map;
     ASSERT_EQ(DespeckleEx(image.get(), &map, true, true, true), REC_OK);
     const Picture despeckled = ToPicture(*image);
     ASSERT_EQ(despeckled.width, page.width);
-    int tint = 0, tint_black = 0, ink = 0, ink_black = 0;
-    ForEachCell({0, 0, page.width, page.height}, [&](int x, int y) {
-      const bool black = despeckled.At(x, y) < 128;
-      if (letters.At(x, y) < 128) {
-        ++ink, ink_black += black;
-      } else if (page.At(x, y) < 128) {
-        ++tint, tint_black += black;
-      }
-    });
-    EXPECT_LT(tint_black, tint / 20);
-    EXPECT_GT(ink_black, 9 * ink / 10);
+    const BlackKept kept = BlackKeptOf(despeckled, letters, page);
+    EXPECT_LT(kept.tint_black, kept.tint / 20);
+    EXPECT_GT(kept.ink_black, 9 * kept.ink / 10);
   }
 }
 
