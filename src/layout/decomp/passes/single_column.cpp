@@ -382,20 +382,21 @@ void DecompJoinRiverSides(DECOMPSTATE& state, const CImage& image) {
 }
 
 void DecompSplitAtFlushGutters(DECOMPSTATE& state, const CImage& image) {
+  // Each column keeps the rows of its own ink.
+  const auto own_rows = [&](RECT rect) {
+    const std::vector<std::pair<int, int>> lines = InkBands(image, rect);
+    rect.top = lines.front().first, rect.bottom = lines.back().second;
+    return rect;
+  };
   for (auto [i, block] : LiveOpen(state)) {
     if (!IsPlain(block) || DecompIsPunchHole(state, i)) continue;
-    const std::optional<std::pair<int, int>> gutter = FlushGutter(image, block.rect);
-    if (!gutter) continue;
-    // Each column keeps the rows of its own ink.
-    const auto own_rows = [&](RECT rect) {
-      const std::vector<std::pair<int, int>> lines = InkBands(image, rect);
-      rect.top = lines.front().first, rect.bottom = lines.back().second;
-      return rect;
-    };
-    DECOMPBLOCK right = block;
-    right.rect = own_rows({gutter->second, block.rect.top, block.rect.right, block.rect.bottom});
-    if (!DecompAppendBlock(state, right)) return;
-    block.rect = own_rows({block.rect.left, block.rect.top, gutter->first, block.rect.bottom});
+    // The widest gutter first; the columns left on either side of it may have gutters of their own.
+    while (const std::optional<std::pair<int, int>> gutter = FlushGutter(image, block.rect)) {
+      DECOMPBLOCK right = block;
+      right.rect = own_rows({gutter->second, block.rect.top, block.rect.right, block.rect.bottom});
+      if (!DecompAppendBlock(state, right)) return;
+      block.rect = own_rows({block.rect.left, block.rect.top, gutter->first, block.rect.bottom});
+    }
   }
 }
 
