@@ -281,7 +281,7 @@ int MedianBandHeight(const std::vector<std::pair<int, int>>& bands) {
 // of a list and the columns of a table are narrower, and a table's text columns end raggedly.
 std::optional<std::pair<int, int>> FlushGutter(const CImage& image, const RECT& rect) {
   constexpr int kFewestLines = 8, kColumnLines = 5;
-  constexpr int kFlushShare = 3;  // of four lines
+  constexpr int kFlushShare = 2;  // of three lines
   const RECT area = Intersection(rect, RectOfSize(image.GetSize()));
   if (IsEmpty(area)) return std::nullopt;
   const std::vector<std::pair<int, int>> all_lines = InkBands(image, area);
@@ -316,8 +316,8 @@ std::optional<std::pair<int, int>> FlushGutter(const CImage& image, const RECT& 
     if (Width(left) < kColumnLines * line || Width(right) < kColumnLines * line) continue;
     const std::vector<std::pair<int, int>> left_lines = InkBands(image, left), right_lines = InkBands(image, right);
     if (std::ssize(left_lines) < kFewestLines || std::ssize(right_lines) < kFewestLines) continue;
-    if (4 * FlushLines(image, left, left_lines, Side::kRight, line) < kFlushShare * std::ssize(left_lines)) continue;
-    if (4 * FlushLines(image, right, right_lines, Side::kLeft, line) < kFlushShare * std::ssize(right_lines)) continue;
+    if (3 * FlushLines(image, left, left_lines, Side::kRight, line) < kFlushShare * std::ssize(left_lines)) continue;
+    if (3 * FlushLines(image, right, right_lines, Side::kLeft, line) < kFlushShare * std::ssize(right_lines)) continue;
     std::vector<int> spaces;
     for (const auto& band : left_lines) AppendWordSpaces(image, left, band, line, spaces);
     for (const auto& band : right_lines) AppendWordSpaces(image, right, band, line, spaces);
