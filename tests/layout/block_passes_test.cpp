@@ -4,6 +4,8 @@
 #include <functional>
 #include <initializer_list>
 #include <random>
+#include <span>
+#include <sstream>
 
 #include "image/image.h"
 #include "layout/decomp/analysis.h"
@@ -1081,6 +1083,67 @@ TEST_F(DrawnBlocks, TheSidesOfAWideRiverOfWordSpacesAreOneParagraph) {
         Run({left, right}, [](DECOMPSTATE& state, CImage& image) { DecompJoinRiverSides(state, image); });
     EXPECT_EQ(after.size(), flush ? 2u : 1u);
   }
+}
+
+// Two columns of newspaper prose a narrow gutter apart, which the scan took for one block: the lines of the left one
+// justified, flush at the gutter, and the right one's starting flush at it. The block is parted at the gutter. The
+// same columns with the left one's lines ragged, as a table's text columns are, stay one block, and so do the marks
+// of a list beside its items.
+TEST_F(DrawnBlocks, ColumnsOfJustifiedLinesANarrowGutterApartArePartedAtTheGutter) {
+  const test::TextStyle serif{.font = "LiberationSerif-Regular", .points = 9};
+  constexpr int kTop = 400, kPitch = 50, kLines = 14, kMeasure = 620, kNarrowGutter = 32;
+  // Lines of words from `words` filling the measure, each spread to fill it exactly when justified; the box of them.
+  const auto column = [&](int left, std::span<const std::string> words, bool justified) {
+    RECT ink{};
+    const int space = painter_.TextWidth(" ", serif);
+    size_t next = 0;
+    for (int k = 0; k < kLines && next < words.size(); ++k) {
+      std::vector<std::string_view> line;
+      int width = 0;
+      for (; next < words.size(); ++next) {
+        const int word = painter_.TextWidth(words[next], serif);
+        if (!line.empty() && width + space + word > kMeasure) break;
+        width += (line.empty() ? 0 : space) + word;
+        line.push_back(words[next]);
+      }
+      const int gaps = static_cast<int>(line.size()) - 1;
+      const int slack = justified && gaps > 0 && k + 1 < kLines ? kMeasure - width : 0;
+      for (int x = left, w = 0; w <= gaps; ++w) {
+        const RECT box = painter_.Line(x, kTop + k * kPitch, line[w], serif);
+        ink = IsEmpty(ink) ? box : Union(ink, box);
+        x = box.right + space + (gaps > 0 ? slack * (w + 1) / gaps - slack * w / gaps : 0);
+      }
+    }
+    return ink;
+  };
+  const auto words_of = [](int count, unsigned seed) {
+    std::vector<std::string> words;
+    std::istringstream text(test::Prose(count, seed));
+    for (std::string word; text >> word;) words.push_back(word);
+    return words;
+  };
+  const std::vector<std::string> left_words = words_of(160, 1), right_words = words_of(160, 2);
+  for (const bool justified : {true, false}) {
+    SCOPED_TRACE(justified ? "justified" : "ragged");
+    painter_ = test::PagePainter{kPage.cx, kPage.cy};
+    const RECT left = column(300, left_words, justified);
+    const RECT right = column(300 + kMeasure + kNarrowGutter, right_words, true);
+    const Blocks after =
+        Run({Union(left, right)}, [](DECOMPSTATE& state, CImage& image) { DecompSplitAtFlushGutters(state, image); });
+    EXPECT_EQ(after.size(), justified ? 2u : 1u);
+  }
+  // A list: a figure and a full stop at each item, its lines justified.
+  painter_ = test::PagePainter{kPage.cx, kPage.cy};
+  RECT marks{};
+  for (int k = 0; k < kLines; ++k) {
+    const RECT mark = painter_.Line(300, kTop + k * kPitch, std::to_string(k % 9 + 1) + ".", serif);
+    marks = IsEmpty(marks) ? mark : Union(marks, mark);
+  }
+  const RECT items = column(marks.right + kNarrowGutter, left_words, true);
+  EXPECT_EQ(
+      Run({Union(marks, items)}, [](DECOMPSTATE& state, CImage& image) { DecompSplitAtFlushGutters(state, image); })
+          .size(),
+      1u);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ void TidyOpenBlocks(DECOMPSTATE& state, const CImage& image, bool second_run) {
   DecompJoinJustifiedLines(state);
   if (!second_run) DecompTrimBlockMargins(state);
   // On boxes that hold their ink and no more.
+  DecompSplitAtFlushGutters(state, image);
   DecompJoinRiverSides(state, image);
   DecompSplitMarginNotes(state);
   DecompDropPunchHoles(state, image, false);

@@ -87,6 +87,8 @@ void DecompTakeMotifBands(DECOMPSTATE& state, const CImage& image);
 void DecompSingleColumnRows(DECOMPSTATE& state, const CImage& image);
 // Joins the pieces of a paragraph that a river of word spaces down its loose lines parted.
 void DecompJoinRiverSides(DECOMPSTATE& state, const CImage& image);
+// Parts a block at a white gutter down its whole height between two columns, the left one's lines justified.
+void DecompSplitAtFlushGutters(DECOMPSTATE& state, const CImage& image);
 // Joins a narrow stack of row ends, such as the folios of a contents list, to the lines that they end.
 void DecompJoinRowEnds(DECOMPSTATE& state, const CImage& image);
 

@@ -1,5 +1,6 @@
 // Pages of one column, where whatever stands side by side belongs to one row.
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -248,6 +249,86 @@ bool AreSidesOfARiver(const CImage& image, const RECT& left, const RECT& right) 
   return kRaggedParts * (ends_high - ends_low) >= line && kRaggedParts * (starts_high - starts_low) >= line;
 }
 
+// Of the lines of one side of a gutter, how many stand flush at it: their ink reaches within a share of a line's
+// height of the edge furthest towards the gutter. Justified lines end flush, as lines of any column start flush; the
+// words beside a river of word spaces end and start where they fall.
+constexpr int kFlushParts = 6;
+
+int FlushLines(const CImage& image, const RECT& rect, const std::vector<std::pair<int, int>>& lines, Side side,
+               int line) {
+  std::vector<int> edges;
+  for (const auto& band : lines) {
+    const int edge = InkEdge(image, rect, band, side);
+    if (edge >= 0) edges.push_back(edge);
+  }
+  if (edges.empty()) return 0;
+  const int furthest = side == Side::kRight ? std::ranges::max(edges) : std::ranges::min(edges);
+  const int slack = std::max(2, line / kFlushParts);
+  return static_cast<int>(std::ranges::count_if(edges, [&](int edge) { return std::abs(edge - furthest) <= slack; }));
+}
+
+int MedianBandHeight(const std::vector<std::pair<int, int>>& bands) {
+  std::vector<int> heights;
+  for (const auto& [top, bottom] : bands) heights.push_back(bottom - top);
+  std::ranges::nth_element(heights, heights.begin() + std::ssize(heights) / 2);
+  return heights[heights.size() / 2];
+}
+
+// Where a block is to be parted into two columns: a run of white columns (its first, and the column past its last)
+// down its whole height, wider than the word spaces of its lines, with a column of several lines on each side, as
+// wide as several lines are high, whose lines end flush at the gutter on its left, justified, and start flush at it
+// on its right. The white between the sides of a river wanders and breaks off before the paragraph's ends; the marks
+// of a list and the columns of a table are narrower, and a table's text columns end raggedly.
+std::optional<std::pair<int, int>> FlushGutter(const CImage& image, const RECT& rect) {
+  constexpr int kFewestLines = 8, kColumnLines = 5;
+  constexpr int kFlushShare = 2;  // of three lines
+  const RECT area = Intersection(rect, RectOfSize(image.GetSize()));
+  if (IsEmpty(area)) return std::nullopt;
+  const std::vector<std::pair<int, int>> all_lines = InkBands(image, area);
+  if (std::ssize(all_lines) < kFewestLines) return std::nullopt;
+  const int line = MedianBandHeight(all_lines);
+  std::vector<bool> ink(Width(area), false);
+  {
+    const std::optional<LockedArea> locked = LockArea(&image, &area, {1});
+    if (!locked) return std::nullopt;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        if (IsBitSet(locked->rows[y], x)) ink[x - area.left] = true;
+      }
+    }
+  }
+  // The white runs inside the block, widest first.
+  std::vector<std::pair<int, int>> runs;  // first white column, past the last, in pixels
+  for (int x = 0; x < std::ssize(ink);) {
+    if (ink[x]) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < std::ssize(ink) && !ink[end]) ++end;
+    if (x > 0 && end < std::ssize(ink) && kWordSpaceOfCharacter * (end - x) > line)
+      runs.emplace_back(area.left + x, area.left + end);
+    x = end;
+  }
+  std::ranges::stable_sort(runs, std::greater{}, [](const auto& run) { return run.second - run.first; });
+  for (const auto& [first, end] : runs) {
+    const RECT left{area.left, area.top, first, area.bottom}, right{end, area.top, area.right, area.bottom};
+    if (Width(left) < kColumnLines * line || Width(right) < kColumnLines * line) continue;
+    const std::vector<std::pair<int, int>> left_lines = InkBands(image, left), right_lines = InkBands(image, right);
+    if (std::ssize(left_lines) < kFewestLines || std::ssize(right_lines) < kFewestLines) continue;
+    if (3 * FlushLines(image, left, left_lines, Side::kRight, line) < kFlushShare * std::ssize(left_lines)) continue;
+    if (3 * FlushLines(image, right, right_lines, Side::kLeft, line) < kFlushShare * std::ssize(right_lines)) continue;
+    std::vector<int> spaces;
+    for (const auto& band : left_lines) AppendWordSpaces(image, left, band, line, spaces);
+    for (const auto& band : right_lines) AppendWordSpaces(image, right, band, line, spaces);
+    if (spaces.empty()) continue;
+    std::ranges::nth_element(spaces, spaces.begin() + std::ssize(spaces) / 2);
+    if (end - first <= spaces[spaces.size() / 2]) continue;
+    return std::pair{first, end};
+  }
+  return std::nullopt;
+}
+
 // Whether the block nearest the stack among those beside it holds rows of leader dots and no words: its bands of
 // ink are far lower than the stack's figures. Joined to the figures, the dots would take them along when the block
 // is read as leader rows.
@@ -296,6 +377,25 @@ void DecompJoinRiverSides(DECOMPSTATE& state, const CImage& image) {
       if (!AreSidesOfARiver(image, block.rect, next->rect)) continue;
       const std::array members{i, next.index};
       joined |= MergeIfFree(state, members);
+    }
+  }
+}
+
+void DecompSplitAtFlushGutters(DECOMPSTATE& state, const CImage& image) {
+  // Each column keeps the rows of its own ink.
+  const auto own_rows = [&](RECT rect) {
+    const std::vector<std::pair<int, int>> lines = InkBands(image, rect);
+    rect.top = lines.front().first, rect.bottom = lines.back().second;
+    return rect;
+  };
+  for (auto [i, block] : LiveOpen(state)) {
+    if (!IsPlain(block) || DecompIsPunchHole(state, i)) continue;
+    // The widest gutter first; the columns left on either side of it may have gutters of their own.
+    while (const std::optional<std::pair<int, int>> gutter = FlushGutter(image, block.rect)) {
+      DECOMPBLOCK right = block;
+      right.rect = own_rows({gutter->second, block.rect.top, block.rect.right, block.rect.bottom});
+      if (!DecompAppendBlock(state, right)) return;
+      block.rect = own_rows({block.rect.left, block.rect.top, gutter->first, block.rect.bottom});
     }
   }
 }
