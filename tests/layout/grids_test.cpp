@@ -55,6 +55,15 @@ class Grids : public testing::Test {
  protected:
   Grids() { DecompSetGeometry(state_, {2400, 3000}, {300, 300}); }
 
+  // Finds the text columns of a block of `words` afresh, and expects three lists, not a table, cut within a few
+  // pixels of `first` and `second`.
+  void ExpectThreeListsCutAt(const DECOMPBLOCK& block, const std::vector<RECT>& words, int first, int second) {
+    state_.columnCuts.fill(kNoColumnCut);
+    EXPECT_FALSE(DecompFindTextColumns(state_, block, words).is_table);
+    EXPECT_NEAR(state_.columnCuts[0], first, 7);
+    EXPECT_NEAR(state_.columnCuts[1], second, 7);
+  }
+
   test::StartedLibrary library_;
   DECOMPSTATE state_;
 };
@@ -422,11 +431,7 @@ TEST_F(Grids, ListsSideBySideAreColumns) {
       {303, 1835, 334, 1867},   {1069, 1835, 1198, 1868}, {1558, 1835, 1587, 1867}, {929, 1891, 981, 1931},
       {440, 1892, 667, 1933},   {1069, 1892, 1292, 1925}, {1698, 1892, 1975, 1933}, {302, 1893, 334, 1925},
       {1558, 1893, 1583, 1925}};
-  state_.columnCuts.fill(kNoColumnCut);
-  const TextColumns found = DecompFindTextColumns(state_, {.charHeight = 40, .lineCount = 6}, three_lists);
-  EXPECT_FALSE(found.is_table);
-  EXPECT_NEAR(state_.columnCuts[0], 825, 7);
-  EXPECT_NEAR(state_.columnCuts[1], 1483, 7);
+  ExpectThreeListsCutAt({.charHeight = 40, .lineCount = 6}, three_lists, 825, 1483);
   // Three lists drawn at 150 dpi gray in a face of old-style figures, numbered, numbered in parentheses and lettered,
   // the boxes as the segmentation gave them: the first list's marks, "1." to "5." as high as a small letter, leave
   // too little ink for a valley of their own before its items, and the first gap of the block is the gutter after
@@ -440,11 +445,7 @@ TEST_F(Grids, ListsSideBySideAreColumns) {
       {1655, 675, 1883, 708}, {1028, 677, 1108, 718}, {1555, 677, 1592, 707}, {301, 688, 327, 714},
       {401, 733, 585, 766},   {928, 733, 974, 773},   {1027, 733, 1098, 766}, {1655, 733, 2012, 776},
       {1555, 734, 1586, 765}, {301, 746, 324, 773}};
-  state_.columnCuts.fill(kNoColumnCut);
-  const TextColumns numbered = DecompFindTextColumns(state_, {.charHeight = 36, .lineCount = 5}, narrow_marks);
-  EXPECT_FALSE(numbered.is_table);
-  EXPECT_NEAR(state_.columnCuts[0], 804, 7);
-  EXPECT_NEAR(state_.columnCuts[1], 1441, 7);
+  ExpectThreeListsCutAt({.charHeight = 36, .lineCount = 5}, narrow_marks, 804, 1441);
   // Two lists of short items drawn at 150 dpi gray, numbered in parentheses and in roman numerals, the boxes as the
   // segmentation gave them, an item a box: the marks are as many as the items and as narrow as single characters, but
   // the items hold most of the lines' length. The block is two lists, not a paragraph of characters that stand apart.
@@ -482,11 +483,7 @@ TEST_F(Grids, ListsOfItemsOfSeveralLinesAreColumns) {
       {1027, 1974, 1423, 2012}, {1558, 1974, 1599, 2005}, {1656, 1974, 2018, 2005}, {1030, 2029, 1437, 2067},
       {1655, 2029, 1984, 2067}, {1554, 2084, 1587, 2115}, {1656, 2084, 2047, 2115}, {1657, 2139, 2014, 2170},
       {1554, 2194, 1602, 2225}, {1656, 2194, 1733, 2225}};
-  state_.columnCuts.fill(kNoColumnCut);
-  TextColumns found = DecompFindTextColumns(state_, {.charHeight = 33, .lineCount = 12}, three_lists);
-  EXPECT_FALSE(found.is_table);
-  EXPECT_NEAR(state_.columnCuts[0], 875, 7);
-  EXPECT_NEAR(state_.columnCuts[1], 1501, 7);
+  ExpectThreeListsCutAt({.charHeight = 33, .lineCount = 12}, three_lists, 875, 1501);
   EXPECT_TRUE(state_.columnsAreLists);
 
   const std::vector<RECT> run_on{
@@ -504,7 +501,7 @@ TEST_F(Grids, ListsOfItemsOfSeveralLinesAreColumns) {
   state_.columnCuts.fill(kNoColumnCut);
   state_.columnTop = state_.columnBottom = kNoColumnCut;
   const DECOMPBLOCK block{.rect = {300, 296, 2180, 1308}, .charHeight = 39, .lineCount = 18};
-  found = DecompFindTextColumns(state_, block, run_on);
+  TextColumns found = DecompFindTextColumns(state_, block, run_on);
   EXPECT_FALSE(found.is_table);
   EXPECT_GT(state_.columnCuts[0], 1169);
   EXPECT_LT(state_.columnCuts[0], 1303);
